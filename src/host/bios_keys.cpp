@@ -1,0 +1,92 @@
+// The US keyboard's scan codes and the BIOS pairs that keys with modifiers give.
+#include "host/bios_keys.h"
+
+#include <array>
+
+namespace host {
+namespace {
+
+struct NamedKey {
+    PcKey key;
+    std::string_view name;
+    uint8_t ch;    // 0 for an extended key
+    uint8_t scan;
+};
+
+constexpr std::array<NamedKey, 25> NamedKeys = {{
+    {PcKey::Esc, "esc", 27, 1},        {PcKey::Enter, "enter", 13, 28},
+    {PcKey::Space, "space", 32, 57},   {PcKey::Backspace, "bksp", 8, 14},
+    {PcKey::Tab, "tab", 9, 15},        {PcKey::Up, "up", 0, 72},
+    {PcKey::Down, "down", 0, 80},      {PcKey::Left, "left", 0, 75},
+    {PcKey::Right, "right", 0, 77},    {PcKey::Home, "home", 0, 71},
+    {PcKey::End, "end", 0, 79},        {PcKey::PgUp, "pgup", 0, 73},
+    {PcKey::PgDn, "pgdn", 0, 81},      {PcKey::Ins, "ins", 0, 82},
+    {PcKey::Del, "del", 0, 83},        {PcKey::F1, "f1", 0, 59},
+    {PcKey::F2, "f2", 0, 60},          {PcKey::F3, "f3", 0, 61},
+    {PcKey::F4, "f4", 0, 62},          {PcKey::F5, "f5", 0, 63},
+    {PcKey::F6, "f6", 0, 64},          {PcKey::F7, "f7", 0, 65},
+    {PcKey::F8, "f8", 0, 66},          {PcKey::F9, "f9", 0, 67},
+    {PcKey::F10, "f10", 0, 68},
+}};
+
+// One key of the main block: its unshifted and shifted characters and scan code.
+struct CapKey {
+    char plain;
+    char shifted;
+    uint8_t scan;
+};
+
+constexpr std::array<CapKey, 47> CapKeys = {{
+    {'1', '!', 2},   {'2', '@', 3},   {'3', '#', 4},   {'4', '$', 5},   {'5', '%', 6},
+    {'6', '^', 7},   {'7', '&', 8},   {'8', '*', 9},   {'9', '(', 10},  {'0', ')', 11},
+    {'-', '_', 12},  {'=', '+', 13},  {'q', 'Q', 16},  {'w', 'W', 17},  {'e', 'E', 18},
+    {'r', 'R', 19},  {'t', 'T', 20},  {'y', 'Y', 21},  {'u', 'U', 22},  {'i', 'I', 23},
+    {'o', 'O', 24},  {'p', 'P', 25},  {'[', '{', 26},  {']', '}', 27},  {'a', 'A', 30},
+    {'s', 'S', 31},  {'d', 'D', 32},  {'f', 'F', 33},  {'g', 'G', 34},  {'h', 'H', 35},
+    {'j', 'J', 36},  {'k', 'K', 37},  {'l', 'L', 38},  {';', ':', 39},  {'\'', '"', 40},
+    {'`', '~', 41},  {'\\', '|', 43}, {'z', 'Z', 44},  {'x', 'X', 45},  {'c', 'C', 46},
+    {'v', 'V', 47},  {'b', 'B', 48},  {'n', 'N', 49},  {'m', 'M', 50},  {',', '<', 51},
+    {'.', '>', 52},  {'/', '?', 53},
+}};
+
+}  // namespace
+
+platform::BiosKey KeyFor(PcKey key, Modifiers mods)
+{
+    const NamedKey& k = NamedKeys[static_cast<size_t>(key)];
+    if (key == PcKey::Tab && mods.shift) return {0, 15};
+    return {k.ch, k.scan};
+}
+
+std::optional<platform::BiosKey> CharKey(char ch, Modifiers mods)
+{
+    if (ch == ' ') return KeyFor(PcKey::Space, mods);
+    for (const CapKey& k : CapKeys) {
+        const bool is_plain = ch == k.plain;
+        if (!is_plain && ch != k.shifted) continue;
+        const bool letter = k.plain >= 'a' && k.plain <= 'z';
+        const bool digit = k.plain >= '0' && k.plain <= '9';
+        if (mods.alt) {
+            if (letter) return platform::BiosKey{0, k.scan};
+            // Alt+1 .. Alt+0 give the extended codes 120 .. 129.
+            if (digit) return platform::BiosKey{0, static_cast<uint8_t>(k.scan + 118)};
+            return std::nullopt;
+        }
+        if (mods.ctrl) {
+            if (!letter) return std::nullopt;
+            return platform::BiosKey{static_cast<uint8_t>(k.plain - 'a' + 1), k.scan};
+        }
+        const bool shifted = mods.shift || !is_plain;
+        return platform::BiosKey{static_cast<uint8_t>(shifted ? k.shifted : k.plain), k.scan};
+    }
+    return std::nullopt;
+}
+
+std::optional<PcKey> KeyNamed(std::string_view name)
+{
+    for (const NamedKey& k : NamedKeys)
+        if (k.name == name) return k.key;
+    return std::nullopt;
+}
+
+}  // namespace host

@@ -1,0 +1,26 @@
+// What the emulated machine needs from the real one. One host per run.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // Monotonic microseconds since the PC started.
+    virtual uint64_t Microseconds() = 0;
+    // Lets time pass: Delay() and idle waits.
+    virtual void Sleep(uint32_t micros) = 0;
+    // Delivers keys and shift state into the machine and presents the screen
+    // if due; `why` says what the program is waiting for.
+    virtual void Poll(Machine& m, Wait why) = 0;
+    // The speaker started a tone of `hz` (0: silent) at `micros`.
+    virtual void SpeakerChanged(uint64_t micros, uint16_t hz) = 0;
+    // The video mode changed: open, resize or retitle the window.
+    virtual void VideoModeChanged(const Machine& m) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+// Parses the machine options; whatever does not begin with "--" belongs to the system.
+#include "host/options.h"
+
+#include <array>
+#include <string_view>
+
+namespace host {
+namespace {
+
+struct DisplayName {
+    std::string_view name;
+    platform::Display display;
+};
+
+constexpr std::array<DisplayName, 7> DisplayNames = {{
+    {"vga", platform::Display::Vga},
+    {"ega", platform::Display::Ega},
+    {"ega64", platform::Display::Ega64},
+    {"mcga", platform::Display::Mcga},
+    {"cga", platform::Display::Cga},
+    {"hercules", platform::Display::Hercules},
+    {"mda", platform::Display::Mda},
+}};
+
+// A whole decimal number in lo..hi, or nothing.
+std::optional<uint64_t> Number(std::string_view text, uint64_t lo, uint64_t hi)
+{
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value < lo || value > hi) return std::nullopt;
+    return value;
+}
+
+// HH:MM:SS as microseconds since midnight.
+std::optional<uint64_t> TimeOfDay(std::string_view text)
+{
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+    const auto h = Number(text.substr(0, 2), 0, 23);
+    const auto m = Number(text.substr(3, 2), 0, 59);
+    const auto s = Number(text.substr(6, 2), 0, 59);
+    if (!h || !m || !s) return std::nullopt;
+    return ((*h * 60 + *m) * 60 + *s) * 1000000;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error)
+{
+    Options o;
+    for (const std::string& arg : args) {
+        if (arg.rfind("--", 0) != 0) {
+            o.params.push_back(arg);
+            continue;
+        }
+        const auto eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+        const bool has_value = eq != std::string::npos;
+        auto bad = [&](std::string_view what) {
+            error = "gtn: " + std::string(what) + " '" + arg + "' (try gtn --help)";
+            return std::nullopt;
+        };
+        auto flag = [&](bool& field) {
+            if (has_value) return false;
+            field = true;
+            return true;
+        };
+        bool ok = true;
+        if (name == "--display") {
+            ok = false;
+            for (const DisplayName& d : DisplayNames)
+                if (d.name == value) {
+                    o.display = d.display;
+                    ok = true;
+                }
+        } else if (name == "--scale") {
+            const auto n = Number(value, 1, 16);
+            ok = n.has_value();
+            if (ok) o.scale = static_cast<int>(*n);
+        } else if (name == "--volume") {
+            const auto n = Number(value, 0, 100);
+            ok = n.has_value();
+            if (ok) o.volume = static_cast<int>(*n);
+        } else if (name == "--phosphor") {
+            ok = value == "white" || value == "amber" || value == "green";
+            if (ok) o.phosphor = value == "white" ? Phosphor::White
+                                 : value == "amber" ? Phosphor::Amber
+                                                    : Phosphor::Green;
+        } else if (name == "--start-time") {
+            const auto t = TimeOfDay(value);
+            ok = t.has_value();
+            if (ok) {
+                o.start_time_of_day_us = *t;
+                o.start_time_given = true;
+            }
+        } else if (name == "--max-ticks") {
+            const auto n = Number(value, 1, 1000000000);
+            ok = n.has_value();
+            if (ok) o.max_ticks = *n;
+        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace") {
+            ok = has_value && !value.empty();
+            if (ok) {
+                std::string& field = name == "--keys"    ? o.keys
+                                     : name == "--shots" ? o.shots
+                                     : name == "--wav"   ? o.wav
+                                                         : o.trace;
+                field = value;
+            }
+        } else if (name == "--fullscreen") {
+            ok = flag(o.fullscreen);
+        } else if (name == "--mute") {
+            ok = flag(o.mute);
+        } else if (name == "--headless") {
+            ok = flag(o.headless);
+        } else if (name == "--help") {
+            ok = flag(o.help);
+        } else if (name == "--version") {
+            ok = flag(o.version);
+        } else {
+            return bad("unknown option");
+        }
+        if (!ok) return bad("bad value in");
+    }
+    return o;
+}
+
+std::string HelpText()
+{
+    return "usage: gtn [machine options] [/P[S]]\n"
+           "\n"
+           "The system's own parameter /P[S] picks the CGA palette (0 or 1) and, with V or X,\n"
+           "scoring out of 5 or 10; run gtn /? to see its usage text.\n"
+           "\n"
+           "Machine options (the emulated PC's settings):\n"
+           "  --display=KIND   vga (default), ega, ega64, mcga, cga, hercules, mda\n"
+           "  --scale=N        window size as a multiple of the picture (1..16)\n"
+           "  --fullscreen     start full screen (F11 or Alt+Enter toggles)\n"
+           "  --phosphor=P     Hercules screen colour: white, amber or green\n"
+           "  --mute           no sound\n"
+           "  --volume=N       speaker volume 0..100 (default 70)\n"
+           "  --headless       no window, no sound device; virtual time\n"
+           "  --keys=SCRIPT    headless: what the child types, e.g. \"space 1 shot:menu esc\"\n"
+           "  --shots=DIR      headless: where shot:NAME tokens write NAME.png (.txt, .attr)\n"
+           "  --wav=FILE       headless: the speaker's output as a 48 kHz mono WAV\n"
+           "  --trace=FILE     headless: one line per event (keys, speaker, modes)\n"
+           "  --start-time=HH:MM:SS  headless: the time of day at start (default 09:00:00)\n"
+           "  --max-ticks=N    headless: stop after N ticks of virtual time (exit code 4)\n"
+           "  --help, --version\n";
+}
+
+}  // namespace host

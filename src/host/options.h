@@ -1,0 +1,41 @@
+// The machine options: everything on the command line that begins with "--".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/screen_image.h"
+#include "platform/machine.h"
+
+namespace host {
+
+struct Options {
+    platform::Display display = platform::Display::Vga;
+    int scale = 0;  // 0: as large as the screen allows
+    bool fullscreen = false;
+    Phosphor phosphor = Phosphor::White;
+    bool mute = false;
+    int volume = 70;  // 0..100
+    bool headless = false;
+    std::string keys;   // the key script
+    std::string shots;  // where shot tokens write
+    std::string wav;
+    std::string trace;
+    uint64_t start_time_of_day_us = 9ull * 3600 * 1000000;  // 09:00:00
+    bool start_time_given = false;
+    uint64_t max_ticks = 0;  // 0: no limit
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> params;  // what the system sees as its command line
+};
+
+// Splits the command line into machine options and the system's parameters.
+// On a bad option, returns nothing and sets `error` to one line naming it.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The --help text.
+std::string HelpText();
+
+}  // namespace host

@@ -1,0 +1,148 @@
+// Turns the emulated screen into RGB pixels, and writes them as PNG.
+#include "host/screen_image.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+
+#include "platform/fonts/font8x8.h"
+
+namespace host {
+namespace {
+
+constexpr std::array<uint32_t, 16> Rgbi = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Full brightness of each phosphor; normal text is drawn at two thirds of it.
+constexpr std::array<uint32_t, 3> PhosphorBright = {0xFFFFFF, 0xFFB000, 0x33FF33};
+
+uint32_t Scale(uint32_t rgb, int num, int den)
+{
+    const uint32_t r = ((rgb >> 16) & 0xFF) * num / den;
+    const uint32_t g = ((rgb >> 8) & 0xFF) * num / den;
+    const uint32_t b = (rgb & 0xFF) * num / den;
+    return (r << 16) | (g << 8) | b;
+}
+
+struct CellColours {
+    uint32_t fg = 0;
+    uint32_t bg = 0;
+};
+
+// Colour text: foreground bits 0-3, background 4-6, blink bit 7.
+CellColours ColourCell(uint8_t attr, bool blink_visible)
+{
+    CellColours c{Rgbi[attr & 0x0F], Rgbi[(attr >> 4) & 0x07]};
+    if ((attr & 0x80) != 0 && !blink_visible) c.fg = c.bg;
+    return c;
+}
+
+// Monochrome text: 0x70 is reverse video, foreground 0 on background 0 is
+// invisible, bit 3 is bright, bit 7 blinks.
+CellColours MonoCell(uint8_t attr, uint32_t bright, bool blink_visible)
+{
+    const uint32_t normal = Scale(bright, 2, 3);
+    CellColours c{};
+    const uint8_t fg = attr & 0x07;
+    const uint8_t bg = (attr >> 4) & 0x07;
+    if (bg == 0x07 && fg == 0) {
+        c.fg = 0;
+        c.bg = normal;
+    } else if (fg == 0) {
+        c.fg = 0;
+    } else {
+        c.fg = (attr & 0x08) != 0 ? bright : normal;
+    }
+    if ((attr & 0x80) != 0 && !blink_visible) c.fg = c.bg;
+    return c;
+}
+
+void RenderText(const platform::Machine& m, uint32_t bright, bool blink_visible,
+                bool cursor_visible, ScreenImage& out)
+{
+    const platform::Video& v = m.video;
+    const int cols = v.text_mode <= 1 ? 40 : 80;
+    const bool mono = v.text_mode == 7;
+    out.width = cols * 8;
+    out.height = 25 * 8;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < cols; ++col) {
+            const size_t cell = static_cast<size_t>(row * cols + col) * 2;
+            const uint8_t ch = v.text_memory[cell];
+            const uint8_t attr = v.text_memory[cell + 1];
+            const CellColours c =
+                mono ? MonoCell(attr, bright, blink_visible) : ColourCell(attr, blink_visible);
+            const platform::Glyph& glyph = platform::Glyph8x8(ch);
+            const bool cursor_here = cursor_visible && row == v.cursor_row && col == v.cursor_col;
+            for (int y = 0; y < 8; ++y) {
+                uint8_t bits = glyph[static_cast<size_t>(y)];
+                if (cursor_here && y >= 6) bits = 0xFF;  // an underline cursor, as the BIOS sets it
+                uint32_t* dst = &out.pixels[static_cast<size_t>((row * 8 + y) * out.width + col * 8)];
+                for (int x = 0; x < 8; ++x) dst[x] = (bits & (0x80 >> x)) != 0 ? c.fg : c.bg;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t RgbiColour(uint8_t index) { return Rgbi[index & 0x0F]; }
+
+void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,
+                  bool cursor_visible, ScreenImage& out)
+{
+    const uint32_t bright = PhosphorBright[static_cast<size_t>(phosphor)];
+    const platform::Video& v = m.video;
+    if (v.kind == platform::VideoKind::Text) {
+        RenderText(m, bright, blink_visible, cursor_visible, out);
+        return;
+    }
+    std::array<uint32_t, 4> colours{};
+    if (v.kind == platform::VideoKind::CgaGraphics) {
+        const uint8_t first = v.cga_palette == 0 ? 10 : 11;  // light green or light cyan
+        colours = {Rgbi[v.cga_background & 0x0F], Rgbi[first], Rgbi[first + 2u], Rgbi[first + 4u]};
+    } else {
+        colours = {0, bright, bright, bright};
+    }
+    out.width = v.width;
+    out.height = v.height;
+    const size_t count = static_cast<size_t>(v.width) * v.height;
+    out.pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) out.pixels[i] = colours[v.pixels[i] & 0x03];
+}
+
+bool WritePng(const ScreenImage& image, const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                     static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t p = image.pixels[static_cast<size_t>(y * image.width + x)];
+                row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
+                row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+                row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace host

@@ -1,0 +1,201 @@
+// Renders the speaker's square wave from band-limited steps, so it neither aliases nor clicks.
+#include "host/speaker_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "platform/bios.h"
+
+namespace host {
+namespace {
+
+// The steps are smoothed below this fraction of the sample rate (20 kHz at
+// 48 kHz); what the window lets through above it dies out before half the rate.
+constexpr double StepCutoff = 0.42;
+// The wave's level at full volume, leaving room for the ringing of its edges.
+constexpr float FullAmplitude = 0.5f;
+constexpr double ConeHighPassHz = 120;
+constexpr double ConeLowPassHz = 4300;
+constexpr double ButterworthQ = std::numbers::sqrt2 / 2;
+
+}  // namespace
+
+// The audio cookbook's Butterworth sections.
+SpeakerSynth::Biquad SpeakerSynth::Biquad::Butterworth(double hz, int rate_hz, bool high_pass)
+{
+    const double w0 = 2 * std::numbers::pi * hz / rate_hz;
+    const double cosw = std::cos(w0);
+    const double alpha = std::sin(w0) / (2 * ButterworthQ);
+    const double a0 = 1 + alpha;
+    const double side = (high_pass ? 1 + cosw : 1 - cosw) / 2;
+    Biquad f;
+    f.b0 = static_cast<float>(side / a0);
+    f.b1 = static_cast<float>((high_pass ? -2 : 2) * side / a0);
+    f.b2 = f.b0;
+    f.a1 = static_cast<float>(-2 * cosw / a0);
+    f.a2 = static_cast<float>((1 - alpha) / a0);
+    return f;
+}
+
+float SpeakerSynth::Biquad::Run(float x)
+{
+    float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    // After a tone the state decays towards zero; stop it before it turns
+    // into denormal numbers, which are slow to compute with.
+    if (std::fabs(y) < 1e-20f) y = 0;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+SpeakerSynth::SpeakerSynth(int sample_rate_hz, float volume, bool cone_filter)
+    : rate_hz_(sample_rate_hz),
+      amplitude_(FullAmplitude * std::clamp(volume, 0.0f, 1.0f)),
+      cone_filter_(cone_filter),
+      step_table_(static_cast<size_t>(StepPhases) * StepTaps, 0.0f),
+      high_pass_(Biquad::Butterworth(ConeHighPassHz, sample_rate_hz, true)),
+      low_pass_(Biquad::Butterworth(ConeLowPassHz, sample_rate_hz, false))
+{
+    // The step is the running integral of a Blackman-windowed sinc. It is
+    // integrated over the grid of sub-sample positions, two Simpson halves a
+    // cell, and scaled so that it ends at exactly 1.
+    auto kernel = [](double x) {
+        const double u = 2 * StepCutoff * x;
+        const double sinc = u == 0 ? 1 : std::sin(std::numbers::pi * u) / (std::numbers::pi * u);
+        const double r = std::numbers::pi * x / StepHalfWidth;
+        const double window = 0.42 + 0.5 * std::cos(r) + 0.08 * std::cos(2 * r);
+        return 2 * StepCutoff * sinc * window;
+    };
+    const int cells = StepTaps * StepPhases;
+    const double dx = 1.0 / StepPhases;
+    std::vector<double> integral(static_cast<size_t>(cells) + 1, 0.0);
+    for (int k = 0; k < cells; ++k) {
+        const double a = -StepHalfWidth + k * dx;
+        const double area = dx / 6 * (kernel(a) + 4 * kernel(a + dx / 2) + kernel(a + dx));
+        integral[static_cast<size_t>(k) + 1] = integral[static_cast<size_t>(k)] + area;
+    }
+    const double total = integral.back();
+    for (int p = 0; p < StepPhases; ++p) {
+        for (int j = 0; j < StepTaps; ++j) {
+            // Tap j is the sample j - StepHalfWidth whole samples after the
+            // step's next sample point, which lies p/StepPhases after the step.
+            const size_t k = static_cast<size_t>(j * StepPhases + p);
+            step_table_[static_cast<size_t>(p * StepTaps + j)] =
+                static_cast<float>(integral[k] / total);
+        }
+    }
+}
+
+void SpeakerSynth::Push(uint64_t micros, uint16_t hz)
+{
+    const std::lock_guard<std::mutex> lock(queue_mutex_);
+    queue_.push_back({micros, hz});
+}
+
+void SpeakerSynth::Render(float* out, size_t frames)
+{
+    {
+        const std::lock_guard<std::mutex> lock(queue_mutex_);
+        changes_.insert(changes_.end(), queue_.begin(), queue_.end());
+        queue_.clear();
+    }
+    while (frames > 0) {
+        const size_t n = std::min(frames, BlockFrames);
+        RenderBlock(out, n);
+        out += n;
+        frames -= n;
+    }
+}
+
+uint64_t SpeakerSynth::RenderedMicros() const
+{
+    return rendered_frames_.load() * 1000000 / static_cast<uint64_t>(rate_hz_);
+}
+
+double SpeakerSynth::SamplesAt(uint64_t micros) const
+{
+    return static_cast<double>(micros) * rate_hz_ / 1e6;
+}
+
+void SpeakerSynth::RenderBlock(float* out, size_t frames)
+{
+    const uint64_t first = rendered_frames_.load();
+    // A step reaches StepHalfWidth samples before its moment (and one more for
+    // rounding to a phase), so the steps of the next StepHalfWidth + 1 samples
+    // are laid out now.
+    Schedule(static_cast<double>(first + frames) + StepHalfWidth + 1);
+    for (size_t i = 0; i < frames; ++i) {
+        const size_t slot = (first + i) % RingSize;
+        level_ += settled_[slot];
+        settled_[slot] = 0;
+        float v = static_cast<float>(level_) + partial_[slot];
+        partial_[slot] = 0;
+        if (cone_filter_) v = low_pass_.Run(high_pass_.Run(v));
+        out[i] = v;
+    }
+    rendered_frames_.store(first + frames);
+}
+
+void SpeakerSynth::Schedule(double until)
+{
+    constexpr double never = std::numeric_limits<double>::infinity();
+    for (;;) {
+        // A change pushed too late for its moment sounds at the first moment not yet laid out.
+        const double change_at =
+            changes_.empty() ? never : std::max(SamplesAt(changes_.front().micros), scheduled_until_);
+        const double edge_at = half_period_ > 0
+                                   ? tone_start_ + static_cast<double>(edges_done_ + 1) * half_period_
+                                   : never;
+        if (std::min(change_at, edge_at) >= until) break;
+        if (change_at <= edge_at) {
+            ApplyChange(change_at, changes_.front().hz);
+            changes_.pop_front();
+        } else {
+            AddStep(edge_at, -2 * wave_level_);
+            wave_level_ = -wave_level_;
+            ++edges_done_;
+        }
+    }
+    scheduled_until_ = until;
+}
+
+void SpeakerSynth::ApplyChange(double at, uint16_t hz)
+{
+    // Setting a tone reloads the PIT counter: the output goes high at once
+    // and the new period starts there. A tone too high for the sample rate has
+    // nothing left in the band and sounds as silence.
+    half_period_ = 0;
+    if (hz != 0) {
+        const double tone_hz = platform::PitFrequency(platform::PitDivisor(hz));
+        if (tone_hz < StepCutoff * rate_hz_) half_period_ = rate_hz_ / (2 * tone_hz);
+    }
+    const float target = half_period_ > 0 ? amplitude_ : 0.0f;
+    if (target != wave_level_) AddStep(at, target - wave_level_);
+    wave_level_ = target;
+    tone_start_ = at;
+    edges_done_ = 0;
+}
+
+void SpeakerSynth::AddStep(double at, float delta)
+{
+    // The step's next sample point and how far before it the step falls.
+    auto point = static_cast<int64_t>(std::ceil(at));
+    int phase = static_cast<int>(std::lround((static_cast<double>(point) - at) * StepPhases));
+    if (phase == StepPhases) {
+        --point;
+        phase = 0;
+    }
+    const float* shape = &step_table_[static_cast<size_t>(phase * StepTaps)];
+    const int64_t begin = point - StepHalfWidth;
+    // Only a step at the very start reaches before the first sample; that part is never heard.
+    for (int j = static_cast<int>(std::max<int64_t>(0, -begin)); j < StepTaps; ++j)
+        partial_[static_cast<size_t>(begin + j) % RingSize] += delta * shape[j];
+    // From here on the step has reached its full height.
+    settled_[static_cast<size_t>(point + StepHalfWidth) % RingSize] += delta;
+}
+
+}  // namespace host

@@ -1,0 +1,92 @@
+// The PC speaker as sound: a band-limited square wave rendered from time-stamped tone changes.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace host {
+
+// Turns the speaker's tone changes into samples. Push and Render may run on
+// different threads (the program's and an audio callback's); only the queue
+// of changes between them is locked.
+class SpeakerSynth {
+public:
+    // `volume` 0..1 scales the wave; `cone_filter` gives the small speaker's
+    // voice (high-pass near 120 Hz, low-pass near 4.3 kHz).
+    SpeakerSynth(int sample_rate_hz, float volume, bool cone_filter);
+
+    // The speaker sounds `hz` (the PIT's rounding of it; 0 = silent) from `micros` on.
+    // Changes come in time order; one older than what is rendered already takes effect now.
+    void Push(uint64_t micros, uint16_t hz);
+
+    // Writes the next `frames` samples of the timeline, which starts at micros 0.
+    void Render(float* out, size_t frames);
+
+    // How far the timeline has been rendered.
+    uint64_t RenderedMicros() const;
+
+private:
+    struct Change {
+        uint64_t micros = 0;
+        uint16_t hz = 0;
+    };
+    // A second-order filter section, direct form I.
+    struct Biquad {
+        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        // A Butterworth low- or high-pass section at `hz`.
+        static Biquad Butterworth(double hz, int rate_hz, bool high_pass);
+        float Run(float x);
+    };
+
+    // A band-limited step spans this many samples either side of its moment.
+    static constexpr int StepHalfWidth = 16;
+    static constexpr int StepTaps = 2 * StepHalfWidth;
+    // Sub-sample positions a step can take.
+    static constexpr int StepPhases = 256;
+    // Samples rendered at a time, and the ring of pending contributions that
+    // must hold one block plus the reach of a step either side of it.
+    static constexpr size_t BlockFrames = 1024;
+    static constexpr size_t RingSize = 2048;
+    static_assert(RingSize >= BlockFrames + StepTaps + 3);
+
+    double SamplesAt(uint64_t micros) const;
+    void RenderBlock(float* out, size_t frames);
+    // Lays out every change and wave edge before `until` (in samples).
+    void Schedule(double until);
+    void ApplyChange(double at, uint16_t hz);
+    // Moves the wave's level by `delta` at sample time `at`, band-limited.
+    void AddStep(double at, float delta);
+
+    const int rate_hz_;
+    const float amplitude_;
+    const bool cone_filter_;
+    // The band-limited step, sampled: row p holds the step's value at the
+    // StepTaps samples around it when it falls p/StepPhases of a sample before
+    // a sample point.
+    std::vector<float> step_table_;
+    Biquad high_pass_;
+    Biquad low_pass_;
+
+    std::mutex queue_mutex_;
+    std::vector<Change> queue_;  // pushed, not yet taken by Render
+
+    // Render's own state.
+    std::deque<Change> changes_;
+    std::array<float, RingSize> partial_{};  // step shapes still to come, per sample
+    std::array<double, RingSize> settled_{};  // level changes once a step has passed
+    double level_ = 0;        // the level every step so far has settled to
+    float wave_level_ = 0;    // the square wave's current level: +amplitude, -amplitude or 0
+    double half_period_ = 0;  // samples between edges; 0 while silent
+    double tone_start_ = 0;   // when the current tone began, in samples
+    uint64_t edges_done_ = 0; // edges of the current tone already laid out
+    double scheduled_until_ = 0;
+    std::atomic<uint64_t> rendered_frames_{0};
+};
+
+}  // namespace host

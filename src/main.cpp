@@ -1,0 +1,86 @@
+// gtn: machine options, then a host, then the program on the emulated PC, then its exit code.
+#include <csignal>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/headless_host.h"
+#include "host/options.h"
+#include "host/sdl_host.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "shell/startup.h"
+
+namespace {
+
+uint64_t LocalTimeOfDayMicros()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return ((static_cast<uint64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * 1000000;
+}
+
+int RunSystem()
+{
+    try {
+        shell::RunProgram();
+        return 0;
+    } catch (const platform::ProgramExit& e) {
+        return e.code;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = host::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << error << '\n';
+        return 2;
+    }
+    if (options->help) {
+        std::cout << host::HelpText();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "GLIMP-TORVA-NESK v1.5\n";
+        return 0;
+    }
+
+    int code = 0;
+    if (options->headless) {
+        auto steps = host::ParseKeyScript(options->keys, error);
+        if (!steps) {
+            std::cerr << "gtn: " << error << " in --keys (try gtn --help)\n";
+            return 2;
+        }
+        host::HeadlessHost headless({options->shots, options->trace, options->wav,
+                                     options->max_ticks, options->phosphor});
+        headless.Append(std::move(*steps));
+        platform::ResetMachine(options->display, &headless);
+        platform::Pc().clock.start_time_of_day_us = options->start_time_of_day_us;
+        platform::Pc().process.params = options->params;
+        code = RunSystem();
+        platform::NoSound();
+        headless.Finish(code);
+    } else {
+        auto sdl = host::CreateSdlHost(*options, error);
+        if (!sdl) {
+            std::cerr << "gtn: " << error << "; gtn --headless runs without a display\n";
+            return 1;
+        }
+        platform::ResetMachine(options->display, sdl.get());
+        platform::Pc().clock.start_time_of_day_us =
+            options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros();
+        platform::Pc().process.params = options->params;
+        code = RunSystem();
+        platform::NoSound();
+    }
+    std::cout.flush();
+    return code;
+}

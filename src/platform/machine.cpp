@@ -1,0 +1,77 @@
+// The one emulated PC, its power-on state and its video mode switch.
+#include "platform/machine.h"
+
+#include "host/host.h"
+
+namespace platform {
+
+Machine& Pc()
+{
+    static Machine machine;
+    return machine;
+}
+
+void ResetMachine(Display display, Host* host)
+{
+    Machine& m = Pc();
+    const bool mono = display == Display::Hercules || display == Display::Mda;
+    m.display = display;
+    m.host = host;
+    m.video = Video{};
+    m.video.text_mode = mono ? 7 : 3;
+    for (size_t i = 0; i < m.video.text_memory.size(); i += 2) {
+        m.video.text_memory[i] = ' ';
+        m.video.text_memory[i + 1] = 0x07;
+    }
+    m.console = Console{};
+    m.keyboard = Keyboard{};
+    m.speaker = Speaker{};
+    m.clock = Clock{};
+    m.process = Process{};
+    m.bgi = BgiState{};
+}
+
+void SetVideoHardware(VideoKind kind, uint8_t text_mode)
+{
+    Machine& m = Pc();
+    Video& v = m.video;
+    v.kind = kind;
+    v.changed_once = true;
+    v.cursor_col = 0;
+    v.cursor_row = 0;
+    switch (kind) {
+    case VideoKind::Text:
+        v.text_mode = text_mode;
+        for (size_t i = 0; i < v.text_memory.size(); i += 2) {
+            v.text_memory[i] = ' ';
+            v.text_memory[i + 1] = 0x07;
+        }
+        break;
+    case VideoKind::CgaGraphics:
+        v.width = CgaWidth;
+        v.height = CgaHeight;
+        v.pixels.fill(0);
+        break;
+    case VideoKind::HercGraphics:
+        v.width = HercWidth;
+        v.height = HercHeight;
+        v.pixels.fill(0);
+        break;
+    }
+    ScreenChanged();
+    if (m.host != nullptr) m.host->VideoModeChanged(m);
+}
+
+void PollHost(Wait why)
+{
+    Machine& m = Pc();
+    if (m.host != nullptr) m.host->Poll(m, why);
+}
+
+uint64_t NowMicros()
+{
+    Machine& m = Pc();
+    return m.host != nullptr ? m.host->Microseconds() : 0;
+}
+
+}  // namespace platform

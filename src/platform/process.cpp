@@ -1,0 +1,47 @@
+// Process services: the command line, Halt, UpCase and the counted heap blocks.
+#include <cstdio>
+
+#include "platform/machine.h"
+#include "platform/system.h"
+
+namespace platform {
+
+int ParamCount() { return static_cast<int>(Pc().process.params.size()); }
+
+std::string ParamStr(int i)
+{
+    const auto& params = Pc().process.params;
+    if (i == 0) return "GTN";
+    if (i < 0 || i > static_cast<int>(params.size())) return "";
+    return params[static_cast<size_t>(i - 1)];
+}
+
+void Halt(int code)
+{
+    std::fflush(stdout);
+    Pc().process.exit_code = code;
+    throw ProgramExit{code};
+}
+
+uint8_t UpCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
+
+void* GetMem(uint32_t size)
+{
+    Process& p = Pc().process;
+    ++p.live_blocks;
+    p.live_bytes += size;
+    return new uint8_t[size == 0 ? 1 : size]();
+}
+
+void FreeMem(void* block, uint32_t size)
+{
+    if (block == nullptr) return;
+    Process& p = Pc().process;
+    --p.live_blocks;
+    p.live_bytes -= size;
+    delete[] static_cast<uint8_t*>(block);
+}
+
+int LiveHeapBlocks() { return Pc().process.live_blocks; }
+
+}  // namespace platform

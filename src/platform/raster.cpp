@@ -1,0 +1,304 @@
+// Lines, ellipses, arcs, boxes and the flood fill, on a page of colour indices.
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
+
+inline void Plot(const Surface& s, int x, int y, uint8_t colour)
+{
+    if (s.clip.Contains(x, y)) s.pixels[static_cast<size_t>(y) * s.width + x] = colour;
+}
+
+// The plus-shaped pen of thick curves: the pixel and its four neighbours.
+inline void PlotPen(const Surface& s, int x, int y, uint8_t colour, bool thick)
+{
+    Plot(s, x, y, colour);
+    if (!thick) return;
+    Plot(s, x - 1, y, colour);
+    Plot(s, x + 1, y, colour);
+    Plot(s, x, y - 1, colour);
+    Plot(s, x, y + 1, colour);
+}
+
+void HorizontalRun(const Surface& s, int y, int xa, int xb, uint8_t colour)
+{
+    if (y < s.clip.y1 || y > s.clip.y2) return;
+    xa = std::max(xa, s.clip.x1);
+    xb = std::min(xb, s.clip.x2);
+    if (xa > xb) return;
+    std::memset(s.pixels + static_cast<size_t>(y) * s.width + xa, colour,
+                static_cast<size_t>(xb - xa + 1));
+}
+
+// False when nothing of the box (x1, y1)-(x2, y2), grown by `margin`, is inside the clip box.
+bool Touches(const ClipBox& clip, int x1, int y1, int x2, int y2, int margin)
+{
+    return std::max(x1, x2) + margin >= clip.x1 && std::min(x1, x2) - margin <= clip.x2 &&
+           std::max(y1, y2) + margin >= clip.y1 && std::min(y1, y2) - margin <= clip.y2;
+}
+
+// Calls plot(x, y) for the outline of the quarter ellipse x, y >= 0, from
+// (0, ry) to (rx, 0), each pixel once and each next to the one before. The
+// midpoint rule picks the pixel nearer the curve; the decision terms are
+// updated step by step and stay far below 64-bit range for radii up to 65535,
+// where the full equation would not.
+template <typename PlotFn>
+void QuarterEllipse(int64_t rx, int64_t ry, PlotFn plot)
+{
+    const int64_t a2 = rx * rx;
+    const int64_t b2 = ry * ry;
+    int64_t x = 0;
+    int64_t y = ry;
+    // Four times the ellipse equation at the midpoint (x + 1, y - 1/2).
+    int64_t d = 4 * b2 - 4 * a2 * ry + a2;
+    while (b2 * x < a2 * y) {  // slope still flatter than 45 degrees
+        plot(static_cast<int>(x), static_cast<int>(y));
+        const bool step_y = d >= 0;
+        d += 4 * b2 * (2 * x + 3);
+        if (step_y) {
+            d -= 8 * a2 * (y - 1);
+            --y;
+        }
+        ++x;
+    }
+    // Now four times the equation at the midpoint (x + 1/2, y - 1).
+    d += b2 * (-4 * x - 3) + a2 * (3 - 4 * y);
+    int64_t last_x = x;
+    while (y >= 0) {
+        plot(static_cast<int>(x), static_cast<int>(y));
+        last_x = x;
+        const bool step_x = d <= 0;
+        d += 4 * a2 * (3 - 2 * y);
+        if (step_x) {
+            d += b2 * (8 * x + 8);
+            ++x;
+        }
+        --y;
+    }
+    // A very flat ellipse can reach the axis short of rx.
+    for (int64_t rest = last_x + 1; rest <= rx; ++rest) plot(static_cast<int>(rest), 0);
+}
+
+// The whole outline in counter-clockwise order as the screen shows it,
+// starting at three o'clock, relative to the centre (y grows downwards).
+void OutlinePoints(int rx, int ry, std::vector<RasterPoint>& points)
+{
+    points.clear();
+    QuarterEllipse(rx, ry, [&](int x, int y) { points.push_back({x, -y}); });
+    const size_t quarter = points.size();  // (0, -ry) .. (rx, 0)
+    std::reverse(points.begin(), points.end());  // (rx, 0) .. (0, -ry): upper right
+    for (size_t i = 1; i < quarter; ++i) {  // upper left, towards nine o'clock
+        const RasterPoint p = points[quarter - 1 - i];
+        points.push_back({-p.x, p.y});
+    }
+    for (size_t i = 1; i < quarter; ++i) {  // lower left, towards six o'clock
+        const RasterPoint p = points[i];
+        points.push_back({-p.x, -p.y});
+    }
+    for (size_t i = 1; i + 1 < quarter; ++i) {  // lower right, back towards the start
+        const RasterPoint p = points[quarter - 1 - i];
+        points.push_back({p.x, -p.y});
+    }
+}
+
+// Index of the outline point whose angle on the ellipse is nearest `deg`.
+size_t NearestToAngle(const std::vector<RasterPoint>& points, int rx, int ry, int deg)
+{
+    const double dx = std::cos(deg * DegreesToRadians);
+    const double dy = std::sin(deg * DegreesToRadians);
+    size_t best = 0;
+    double best_cos = -2.0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        // The point on the unit circle that the ellipse maps here (screen y is downwards).
+        const double ux = rx > 0 ? static_cast<double>(points[i].x) / rx : 0.0;
+        const double uy = ry > 0 ? -static_cast<double>(points[i].y) / ry : 0.0;
+        const double len = std::sqrt(ux * ux + uy * uy);
+        const double c = len > 0.0 ? (ux * dx + uy * dy) / len : 1.0;
+        if (c > best_cos) {
+            best_cos = c;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+FillPaint MakeFillPaint(const std::array<uint8_t, 8>& pattern, uint8_t colour)
+{
+    FillPaint paint;
+    paint.solid = true;
+    for (size_t row = 0; row < 8; ++row) {
+        for (size_t col = 0; col < 8; ++col) {
+            const bool set = (pattern[row] & (0x80u >> col)) != 0;
+            paint.colours[row][col] = set ? colour : 0;
+            if (paint.colours[row][col] != paint.colours[0][0]) paint.solid = false;
+        }
+    }
+    return paint;
+}
+
+void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour,
+                uint16_t pattern, bool thick)
+{
+    const int margin = thick ? 1 : 0;
+    if (s.clip.Empty() || !Touches(s.clip, x1, y1, x2, y2, margin)) return;
+    const int dx = std::abs(x2 - x1);
+    const int dy = std::abs(y2 - y1);
+    const bool x_major = dx >= dy;
+    if (pattern == 0xFFFF && y1 == y2) {
+        for (int off = -margin; off <= margin; ++off)
+            HorizontalRun(s, y1 + off, std::min(x1, x2), std::max(x1, x2), colour);
+        return;
+    }
+    // Always step forwards along the main axis, so both orders give one line.
+    if (x_major ? x1 > x2 : y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int major = x_major ? dx : dy;
+    const int minor = x_major ? dy : dx;
+    const int minor_step = x_major ? (y2 >= y1 ? 1 : -1) : (x2 >= x1 ? 1 : -1);
+    int x = x1;
+    int y = y1;
+    int d = 2 * minor - major;
+    for (int i = 0; i <= major; ++i) {
+        if ((pattern >> (15 - (i & 15)) & 1) != 0) {
+            Plot(s, x, y, colour);
+            if (thick) {
+                if (x_major) {
+                    Plot(s, x, y - 1, colour);
+                    Plot(s, x, y + 1, colour);
+                } else {
+                    Plot(s, x - 1, y, colour);
+                    Plot(s, x + 1, y, colour);
+                }
+            }
+        }
+        if (d > 0) {
+            if (x_major) y += minor_step;
+            else x += minor_step;
+            d -= 2 * major;
+        }
+        d += 2 * minor;
+        if (x_major) ++x;
+        else ++y;
+    }
+}
+
+void RasterEllipse(const Surface& s, int cx, int cy, int rx, int ry, uint8_t colour, bool thick)
+{
+    const int margin = thick ? 1 : 0;
+    if (s.clip.Empty() || !Touches(s.clip, cx - rx, cy - ry, cx + rx, cy + ry, margin)) return;
+    QuarterEllipse(rx, ry, [&](int x, int y) {
+        PlotPen(s, cx + x, cy - y, colour, thick);
+        PlotPen(s, cx - x, cy - y, colour, thick);
+        PlotPen(s, cx + x, cy + y, colour, thick);
+        PlotPen(s, cx - x, cy + y, colour, thick);
+    });
+}
+
+ArcEnds RasterEllipseArc(const Surface& s, int cx, int cy, int rx, int ry, int start_deg,
+                         int end_deg, uint8_t colour, bool thick,
+                         std::vector<RasterPoint>& points)
+{
+    const int start = (start_deg % 360 + 360) % 360;
+    int sweep = ((end_deg % 360 + 360) % 360) - start;
+    if (sweep < 0) sweep += 360;
+    if (sweep == 0 && start_deg != end_deg) sweep = 360;
+
+    OutlinePoints(rx, ry, points);
+    const size_t n = points.size();
+    const size_t first = NearestToAngle(points, rx, ry, start);
+    const size_t last = sweep == 360 ? first : NearestToAngle(points, rx, ry, start + sweep);
+    size_t count = (last + n - first) % n + 1;
+    // A whole turn, or a long arc on so small an ellipse that both ends fall on one pixel.
+    if (sweep == 360 || (count == 1 && sweep > 180)) count = n;
+    for (size_t k = 0; k < count; ++k) {
+        const RasterPoint p = points[(first + k) % n];
+        PlotPen(s, cx + p.x, cy + p.y, colour, thick);
+    }
+    return {{cx + points[first].x, cy + points[first].y},
+            {cx + points[last].x, cy + points[last].y}};
+}
+
+void RasterBox(const Surface& s, int x1, int y1, int x2, int y2, const FillPaint& paint)
+{
+    const int xa = std::max(std::min(x1, x2), s.clip.x1);
+    const int xb = std::min(std::max(x1, x2), s.clip.x2);
+    const int ya = std::max(std::min(y1, y2), s.clip.y1);
+    const int yb = std::min(std::max(y1, y2), s.clip.y2);
+    for (int y = ya; y <= yb && xa <= xb; ++y) {
+        const auto& colours = paint.colours[static_cast<size_t>(y & 7)];
+        uint8_t* row = s.pixels + static_cast<size_t>(y) * s.width;
+        if (paint.solid) {
+            std::memset(row + xa, colours[0], static_cast<size_t>(xb - xa + 1));
+        } else {
+            for (int x = xa; x <= xb; ++x) row[x] = colours[static_cast<size_t>(x & 7)];
+        }
+    }
+}
+
+void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillPaint& paint,
+                     FillScratch& scratch)
+{
+    const ClipBox& c = s.clip;
+    if (!c.Contains(x, y) || s.pixels[static_cast<size_t>(y) * s.width + x] == border) return;
+    const size_t page = static_cast<size_t>(s.width) * s.height;
+    if (scratch.marks.size() < page) {
+        scratch.marks.assign(page, 0);
+        scratch.generation = 0;
+    }
+    if (++scratch.generation == 0) {  // the marks wrapped round: start them afresh
+        std::fill(scratch.marks.begin(), scratch.marks.end(), uint8_t{0});
+        scratch.generation = 1;
+    }
+    const uint8_t reached = scratch.generation;
+    auto open = [&](const uint8_t* row, const uint8_t* marks, int px) {
+        return row[px] != border && marks[px] != reached;
+    };
+
+    // Each seed starts a run of its row; a run is widened to its full extent,
+    // marked and painted, and every open stretch just above and below it
+    // becomes a seed. Only unmarked pixels are ever tested, and painting
+    // touches only marked ones, so the paint cannot change the area.
+    auto& seeds = scratch.seeds;
+    seeds.clear();
+    seeds.push_back({x, y});
+    while (!seeds.empty()) {
+        const RasterPoint seed = seeds.back();
+        seeds.pop_back();
+        const size_t row_start = static_cast<size_t>(seed.y) * s.width;
+        uint8_t* row = s.pixels + row_start;
+        uint8_t* marks = scratch.marks.data() + row_start;
+        if (!open(row, marks, seed.x)) continue;
+        int left = seed.x;
+        while (left > c.x1 && open(row, marks, left - 1)) --left;
+        int right = seed.x;
+        while (right < c.x2 && open(row, marks, right + 1)) ++right;
+        std::memset(marks + left, reached, static_cast<size_t>(right - left + 1));
+        RasterBox(s, left, seed.y, right, seed.y, paint);
+        for (int ny = seed.y - 1; ny <= seed.y + 1; ny += 2) {
+            if (ny < c.y1 || ny > c.y2) continue;
+            const size_t next_start = static_cast<size_t>(ny) * s.width;
+            const uint8_t* next = s.pixels + next_start;
+            const uint8_t* next_marks = scratch.marks.data() + next_start;
+            int px = left;
+            while (px <= right) {
+                while (px <= right && !open(next, next_marks, px)) ++px;
+                if (px > right) break;
+                seeds.push_back({px, ny});
+                while (px <= right && open(next, next_marks, px)) ++px;
+            }
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// The headless host: when scripted keys are typed, how virtual time moves, what it captures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "host/headless_host.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using namespace platform;
+using testing_support::Child;
+namespace Key = testing_support::Key;
+using testing_support::TestMachine;
+
+// FlushKeys as the program does it: drop every key that waits.
+void FlushKeys()
+{
+    while (KeyPressed()) ReadKey();
+}
+
+TEST(KeyScript, AFlushBeforeAReadDoesNotEatTheNextKey)
+{
+    TestMachine pc;
+    Child(pc).Then("a b");
+    std::string typed;
+    pc.Run([&] {
+        FlushKeys();
+        typed += static_cast<char>(ReadKey());
+        FlushKeys();
+        typed += static_cast<char>(ReadKey());
+    });
+    EXPECT_EQ(typed, "ab");
+}
+
+TEST(KeyScript, WaitLetsTicksPassBeforeTheNextKey)
+{
+    TestMachine pc;
+    Child(pc).Then("a wait:10 b");
+    uint32_t after_a = 0;
+    uint32_t after_b = 0;
+    pc.Run([&] {
+        ReadKey();
+        after_a = BiosTicks();
+        ReadKey();
+        after_b = BiosTicks();
+    });
+    EXPECT_EQ(after_b - after_a, 10u);
+}
+
+TEST(KeyScript, APollingLoopGetsTheKeyAfterAWholeTickAndSeesEveryTick)
+{
+    TestMachine pc;
+    Child(pc).Then("wait:5 q");
+    std::vector<uint32_t> ticks;
+    pc.Run([&] {
+        const uint32_t start = BiosTicks();
+        while (!KeyPressed()) ticks.push_back(BiosTicks() - start);
+    });
+    ASSERT_FALSE(ticks.empty());
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_LE(ticks[i] - ticks[i - 1], 1u) << i;
+    EXPECT_GE(ticks.back(), 5u);
+    EXPECT_LE(ticks.back(), 7u);
+    EXPECT_EQ(ReadKey(), 'q');
+}
+
+TEST(KeyScript, TickWaitsAreExact)
+{
+    TestMachine pc;
+    pc.Run([&] {
+        const uint32_t start = BiosTicks();
+        while (BiosTicks() - start < 4) {
+        }
+    });
+    EXPECT_EQ(pc.Host().ElapsedTicks(), 4u);
+}
+
+TEST(KeyScript, HeldShiftKeysReachTheFlagsByte)
+{
+    TestMachine pc;
+    Child(pc).Then("down:lshift a up:lshift down:rshift b");
+    uint8_t with_a = 0;
+    uint8_t with_b = 0;
+    pc.Run([&] {
+        ReadKey();
+        with_a = BiosKeyboardFlags();
+        ReadKey();
+        with_b = BiosKeyboardFlags();
+    });
+    EXPECT_EQ(with_a, LeftShiftBit);
+    EXPECT_EQ(with_b, RightShiftBit);
+}
+
+TEST(KeyScript, TokensGiveTheirBiosCodes)
+{
+    struct Case {
+        const char* token;
+        uint8_t ch;
+        uint8_t scan;
+    };
+    const Case cases[] = {
+        {"a", 'a', 30},     {"A", 'A', 30},    {"1", '1', 2},      {",", ',', 51},
+        {"<", '<', 51},     {"space", 32, 57}, {"enter", 13, 28},  {"esc", 27, 1},
+        {"bksp", 8, 14},    {"left", 0, 75},   {"pgdn", 0, 81},    {"f1", 0, 59},
+        {"f10", 0, 68},     {"alt+n", 0, 49},  {"alt+m", 0, 50},   {"alt+1", 0, 120},
+        {"ctrl+c", 3, 46},  {"shift+tab", 0, 15}, {"shift+a", 'A', 30},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto steps = host::ParseKeyScript(c.token, error);
+        ASSERT_TRUE(steps.has_value()) << c.token;
+        ASSERT_EQ(steps->size(), 1u);
+        EXPECT_EQ((*steps)[0].key.ch, c.ch) << c.token;
+        EXPECT_EQ((*steps)[0].key.scan, c.scan) << c.token;
+    }
+    std::string error;
+    EXPECT_FALSE(host::ParseKeyScript("a bogus", error).has_value());
+    EXPECT_NE(error.find("bogus"), std::string::npos);
+    EXPECT_FALSE(host::ParseKeyScript("shot:../x", error).has_value());
+    EXPECT_FALSE(host::ParseKeyScript("wait:x", error).has_value());
+}
+
+TEST(KeyScript, AUsedUpScriptEndsTheRunWithCode3AndMaxTicksWith4)
+{
+    {
+        TestMachine pc;
+        Child(pc).Then("a");
+        EXPECT_EQ(pc.Run([] {
+            ReadKey();
+            ReadKey();
+        }), 3);
+    }
+    {
+        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", "", "", 50, {}});
+        EXPECT_EQ(pc.Run([] {
+            for (;;) BiosTicks();
+        }), 4);
+        EXPECT_EQ(pc.Host().ElapsedTicks(), 50u);
+    }
+}
+
+TEST(KeyScript, ShotsWriteTheScreenAsPngTextAndAttributes)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "gtn_shot_test";
+    std::filesystem::create_directories(dir);
+    TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {dir.string(), "", "", 0, {}});
+    Child(pc).Then("shot:menu a");
+    pc.Run([] {
+        TextMode(CO40);
+        SetTextAttr(0x1E);
+        WriteChar(201);
+        Write("Hi");
+        ReadKey();
+    });
+    std::ifstream txt(dir / "menu.txt");
+    std::string first;
+    std::getline(txt, first);
+    EXPECT_EQ(first.substr(0, 5), "\u2554Hi");
+    std::ifstream attr(dir / "menu.attr");
+    std::getline(attr, first);
+    EXPECT_EQ(first.substr(0, 8), "1E1E1E07");
+    EXPECT_GT(std::filesystem::file_size(dir / "menu.png"), 100u);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
