@@ -156,3 +156,21 @@ TEST(Console, StartsInTheDisplaysTextMode)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Console, InGraphicsModeWritesDrawGlyphsAtTheCursor)
+{
+    TestMachine pc(Display::Cga);
+    SetVideoHardware(VideoKind::CgaGraphics, 0);
+    SetTextAttr(0x0E);  // colour 2 of the four, as the BIOS takes the low bits
+    GotoXY(3, 2);
+    WriteChar(219);  // the full block
+    for (int y = 8; y < 16; ++y)
+        for (int x = 16; x < 24; ++x) EXPECT_EQ(pc.PixelAt(x, y), 2) << x << ',' << y;
+    EXPECT_EQ(pc.PixelAt(15, 8), 0);
+    EXPECT_EQ(pc.PixelAt(24, 8), 0);
+    EXPECT_EQ(WhereX(), 4);
+}
+
+}  // namespace
