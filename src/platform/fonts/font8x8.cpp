@@ -16,8 +16,9 @@ struct Drawing {
 // spaces them; capitals are seven rows tall and only the descenders of g j p q y reach the
 // bottom row. Box-drawing lines run to the cell edges so that neighbouring cells join: a single
 // line on row or column 3, a double line on rows or columns 2 and 4.
+// clang-format off
 constexpr Drawing Drawings[] = {
-    // blank
+    // null, blank
     {0, {"........",
          "........",
          "........",
@@ -738,13 +739,13 @@ constexpr Drawing Drawings[] = {
            "##..##..",
            ".####...",
            "........"}},
-    {'V', {"##..##..",
-           "##..##..",
-           "##..##..",
-           "##..##..",
-           "##..##..",
-           ".####...",
-           "..##....",
+    {'V', {"##...##.",
+           "##...##.",
+           ".##.##..",
+           ".##.##..",
+           "..###...",
+           "..###...",
+           "...#....",
            "........"}},
     {'W', {"##...##.",
            "##...##.",
@@ -996,11 +997,11 @@ constexpr Drawing Drawings[] = {
            "........"}},
     {'v', {"........",
            "........",
-           "##..##..",
-           "##..##..",
-           "##..##..",
-           ".####...",
-           "..##....",
+           "##...##.",
+           ".##.##..",
+           ".##.##..",
+           "..###...",
+           "...#....",
            "........"}},
     {'w', {"........",
            "........",
@@ -2228,6 +2229,7 @@ constexpr Drawing Drawings[] = {
            "........",
            "........"}},
 };
+// clang-format on
 
 constexpr bool IsRow(const char* row)
 {
@@ -2247,7 +2249,8 @@ constexpr bool DrawsEveryCodeInOrder()
     return true;
 }
 
-static_assert(DrawsEveryCodeInOrder(), "each of the 256 codes, in order, as 8 rows of 8 '#' or '.'");
+static_assert(DrawsEveryCodeInOrder(),
+              "each of the 256 codes, in order, as 8 rows of 8 '#' or '.'");
 
 constexpr uint8_t RowBits(const char* row)
 {
@@ -2269,6 +2272,9 @@ constexpr std::array<Glyph, 256> Font = BuildFont();
 
 }  // namespace
 
-const Glyph& Glyph8x8(uint8_t code) { return Font[code]; }
+const Glyph& Glyph8x8(uint8_t code)
+{
+    return Font[code];
+}
 
 }  // namespace platform
