@@ -2,6 +2,7 @@
 #include "host/headless_host.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -99,6 +100,10 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
     : config_(std::move(config)), trace_(nullptr, &std::fclose)
 {
     if (!config_.trace_path.empty()) trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
+    if (!config_.shots_dir.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows up as a failed shot
+        std::filesystem::create_directories(config_.shots_dir, ignored);
+    }
 }
 
 HeadlessHost::~HeadlessHost() = default;
@@ -146,7 +151,6 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
         switch (step.kind) {
         case ScriptStep::Kind::Key: {
             platform::PushKey(step.key);
-            polled_since_advance_ = 0;  // the program has something new to do
             std::ostringstream line;
             line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
             Trace(line.str());
@@ -185,6 +189,17 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
     }
     if (why == platform::Wait::Delay) return;
     if (!platform::KeyBufferEmpty(m)) return;
+    // A poll that finds the program has drawn, sounded or handled a key since
+    // the last one starts a new round of its waiting loop. A loop that draws
+    // on every pass is let through after many passes, so time always moves.
+    constexpr uint32_t MaxBusyPolls = 10000;
+    const uint64_t activity = Activity(m);
+    if (activity != last_activity_ && busy_polls_ < MaxBusyPolls) {
+        last_activity_ = activity;
+        ++busy_polls_;
+        polled_since_advance_ = Bit(why);
+        return;
+    }
     // A busy-waiting program goes round the same polls; when one comes again
     // with nothing new, it is idle until the next tick.
     if ((polled_since_advance_ & Bit(why)) == 0) {
@@ -192,10 +207,17 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         return;
     }
     const bool polled_keys = (polled_since_advance_ & Bit(platform::Wait::KeyPressed)) != 0;
+    busy_polls_ = 0;
     AdvanceToNextTick();
     polled_since_advance_ = Bit(why);
     // It looked for keys for a whole tick without finding one: time for the next.
     if (polled_keys) TypeNextKey(m);
+}
+
+uint64_t HeadlessHost::Activity(const platform::Machine& m) const
+{
+    return m.video.serial + speaker_log_.size() + (uint64_t{m.keyboard.head} << 48) +
+           (uint64_t{m.keyboard.tail} << 56);
 }
 
 void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)

@@ -71,6 +71,8 @@ public:
 
 private:
     uint64_t TicksAt(uint64_t us) const;
+    // A number that changes whenever the program draws, sounds, or a key comes or goes.
+    uint64_t Activity(const platform::Machine& m) const;
     void AdvanceToNextTick();
     // Types the next key of the script, running the steps before it; false
     // while a wait step holds the keys back.
@@ -83,6 +85,8 @@ private:
     uint64_t now_us_ = 0;
     uint64_t hold_until_tick_ = 0;  // a wait step keeps keys back until this elapsed tick
     uint8_t polled_since_advance_ = 0;  // bits of the Wait kinds polled since time last moved
+    uint64_t last_activity_ = 0;        // what the program had done at the last poll
+    uint32_t busy_polls_ = 0;           // polls in a row that found something new
     std::vector<SpeakerEvent> speaker_log_;
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
 };

@@ -37,6 +37,21 @@ TEST(KeyScript, AFlushBeforeAReadDoesNotEatTheNextKey)
     EXPECT_EQ(typed, "ab");
 }
 
+TEST(KeyScript, FlushesOnEitherSideOfDrawingDoNotEatTheNextKey)
+{
+    TestMachine pc;
+    Child(pc).Then("a");
+    uint8_t key = 0;
+    pc.Run([&] {
+        FlushKeys();
+        TextMode(CO40);
+        Write("menu");
+        FlushKeys();
+        key = ReadKey();
+    });
+    EXPECT_EQ(key, 'a');
+}
+
 TEST(KeyScript, WaitLetsTicksPassBeforeTheNextKey)
 {
     TestMachine pc;
