@@ -188,7 +188,8 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         return;
     }
     if (why == platform::Wait::Delay) return;
-    if (!platform::KeyBufferEmpty(m)) return;
+    const bool key_waiting = !platform::KeyBufferEmpty(m);
+    if (why == platform::Wait::KeyPressed && key_waiting) return;
     // A poll that finds the program has drawn, sounded or handled a key since
     // the last one starts a new round of its waiting loop. A loop that draws
     // on every pass is let through after many passes, so time always moves.
@@ -211,7 +212,7 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
     AdvanceToNextTick();
     polled_since_advance_ = Bit(why);
     // It looked for keys for a whole tick without finding one: time for the next.
-    if (polled_keys) TypeNextKey(m);
+    if (polled_keys && !key_waiting) TypeNextKey(m);
 }
 
 uint64_t HeadlessHost::Activity(const platform::Machine& m) const

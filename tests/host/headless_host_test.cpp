@@ -94,6 +94,21 @@ TEST(KeyScript, TickWaitsAreExact)
     EXPECT_EQ(pc.Host().ElapsedTicks(), 4u);
 }
 
+TEST(KeyScript, TimeMovesWhileATypedKeyWaitsUnread)
+{
+    TestMachine pc;
+    Child(pc).Then("a");
+    pc.Run([&] {
+        while (!KeyPressed()) {
+        }
+        const uint32_t start = BiosTicks();
+        while (BiosTicks() - start < 4) {
+        }
+    });
+    EXPECT_TRUE(KeyPressed());
+    EXPECT_EQ(ReadKey(), 'a');
+}
+
 TEST(KeyScript, HeldShiftKeysReachTheFlagsByte)
 {
     TestMachine pc;
