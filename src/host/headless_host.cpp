@@ -151,6 +151,7 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
         switch (step.kind) {
         case ScriptStep::Kind::Key: {
             platform::PushKey(step.key);
+            key_look_ = false;
             std::ostringstream line;
             line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
             Trace(line.str());
@@ -196,23 +197,27 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
     constexpr uint32_t MaxBusyPolls = 10000;
     const uint64_t activity = Activity(m);
     if (activity != last_activity_ && busy_polls_ < MaxBusyPolls) {
-        last_activity_ = activity;
         ++busy_polls_;
         polled_since_advance_ = Bit(why);
-        return;
-    }
-    // A busy-waiting program goes round the same polls; when one comes again
-    // with nothing new, it is idle until the next tick.
-    if ((polled_since_advance_ & Bit(why)) == 0) {
+    } else if ((polled_since_advance_ & Bit(why)) != 0) {
+        // The same poll came again with nothing new: the program is idle until the next tick.
+        busy_polls_ = 0;
+        AdvanceToNextTick();
+        polled_since_advance_ = Bit(why);
+    } else {
         polled_since_advance_ = static_cast<uint8_t>(polled_since_advance_ | Bit(why));
-        return;
     }
-    const bool polled_keys = (polled_since_advance_ & Bit(platform::Wait::KeyPressed)) != 0;
-    busy_polls_ = 0;
-    AdvanceToNextTick();
-    polled_since_advance_ = Bit(why);
-    // It looked for keys for a whole tick without finding one: time for the next.
-    if (polled_keys && !key_waiting) TypeNextKey(m);
+    last_activity_ = Activity(m);
+    if (why != platform::Wait::KeyPressed || key_waiting) return;
+    // The child types when the program has looked for keys for a whole tick
+    // without a break of a tick or more (a flush before a tick wait is no such look).
+    const uint64_t tick = ElapsedTicks();
+    if (!key_look_ || tick > last_key_look_tick_ + 1) {
+        key_look_ = true;
+        key_look_start_tick_ = tick;
+    }
+    last_key_look_tick_ = tick;
+    if (tick > key_look_start_tick_) TypeNextKey(m);
 }
 
 uint64_t HeadlessHost::Activity(const platform::Machine& m) const

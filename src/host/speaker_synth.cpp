@@ -39,17 +39,26 @@ SpeakerSynth::Biquad SpeakerSynth::Biquad::Butterworth(double hz, int rate_hz, b
     return f;
 }
 
-float SpeakerSynth::Biquad::Run(float x)
+void SpeakerSynth::Biquad::Run(float* samples, size_t count)
 {
-    float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    float sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
+    for (size_t i = 0; i < count; ++i) {
+        const float x = samples[i];
+        const float y = b0 * x + b1 * sx1 + b2 * sx2 - a1 * sy1 - a2 * sy2;
+        sx2 = sx1;
+        sx1 = x;
+        sy2 = sy1;
+        sy1 = y;
+        samples[i] = y;
+    }
     // After a tone the state decays towards zero; stop it before it turns
     // into denormal numbers, which are slow to compute with.
-    if (std::fabs(y) < 1e-20f) y = 0;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
+    const auto tiny = [](float v) { return std::fabs(v) < 1e-20f; };
+    if (tiny(sx1) && tiny(sx2) && tiny(sy1) && tiny(sy2)) sx1 = sx2 = sy1 = sy2 = 0;
+    x1 = sx1;
+    x2 = sx2;
+    y1 = sy1;
+    y2 = sy2;
 }
 
 SpeakerSynth::SpeakerSynth(int sample_rate_hz, float volume, bool cone_filter)
@@ -128,14 +137,18 @@ void SpeakerSynth::RenderBlock(float* out, size_t frames)
     // rounding to a phase), so the steps of the next StepHalfWidth + 1 samples
     // are laid out now.
     Schedule(static_cast<double>(first + frames) + StepHalfWidth + 1);
+    double level = level_;  // a local, which the writes through `out` cannot touch
     for (size_t i = 0; i < frames; ++i) {
         const size_t slot = (first + i) % RingSize;
-        level_ += settled_[slot];
+        level += settled_[slot];
         settled_[slot] = 0;
-        float v = static_cast<float>(level_) + partial_[slot];
+        out[i] = static_cast<float>(level) + partial_[slot];
         partial_[slot] = 0;
-        if (cone_filter_) v = low_pass_.Run(high_pass_.Run(v));
-        out[i] = v;
+    }
+    level_ = level;
+    if (cone_filter_) {
+        high_pass_.Run(out, frames);
+        low_pass_.Run(out, frames);
     }
     rendered_frames_.store(first + frames);
 }
@@ -146,10 +159,11 @@ void SpeakerSynth::Schedule(double until)
     for (;;) {
         // A change pushed too late for its moment sounds at the first moment not yet laid out.
         const double change_at =
-            changes_.empty() ? never : std::max(SamplesAt(changes_.front().micros), scheduled_until_);
-        const double edge_at = half_period_ > 0
-                                   ? tone_start_ + static_cast<double>(edges_done_ + 1) * half_period_
-                                   : never;
+            changes_.empty() ? never
+                             : std::max(SamplesAt(changes_.front().micros), scheduled_until_);
+        const double edge_at =
+            half_period_ > 0 ? tone_start_ + static_cast<double>(edges_done_ + 1) * half_period_
+                             : never;
         if (std::min(change_at, edge_at) >= until) break;
         if (change_at <= edge_at) {
             ApplyChange(change_at, changes_.front().hz);
@@ -192,8 +206,15 @@ void SpeakerSynth::AddStep(double at, float delta)
     const float* shape = &step_table_[static_cast<size_t>(phase * StepTaps)];
     const int64_t begin = point - StepHalfWidth;
     // Only a step at the very start reaches before the first sample; that part is never heard.
-    for (int j = static_cast<int>(std::max<int64_t>(0, -begin)); j < StepTaps; ++j)
-        partial_[static_cast<size_t>(begin + j) % RingSize] += delta * shape[j];
+    int j = static_cast<int>(std::max<int64_t>(0, -begin));
+    while (j < StepTaps) {
+        // The taps up to the ring's end, then those from its start.
+        const size_t slot = static_cast<size_t>(begin + j) % RingSize;
+        const int run = std::min(StepTaps - j, static_cast<int>(RingSize - slot));
+        float* dst = &partial_[slot];
+        for (int t = 0; t < run; ++t) dst[t] += delta * shape[j + t];
+        j += run;
+    }
     // From here on the step has reached its full height.
     settled_[static_cast<size_t>(point + StepHalfWidth) % RingSize] += delta;
 }

@@ -15,7 +15,7 @@ namespace host {
 // different threads (the program's and an audio callback's); only the queue
 // of changes between them is locked.
 class SpeakerSynth {
-public:
+   public:
     // `volume` 0..1 scales the wave; `cone_filter` gives the small speaker's
     // voice (high-pass near 120 Hz, low-pass near 4.3 kHz).
     SpeakerSynth(int sample_rate_hz, float volume, bool cone_filter);
@@ -30,7 +30,7 @@ public:
     // How far the timeline has been rendered.
     uint64_t RenderedMicros() const;
 
-private:
+   private:
     struct Change {
         uint64_t micros = 0;
         uint16_t hz = 0;
@@ -41,7 +41,8 @@ private:
         float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         // A Butterworth low- or high-pass section at `hz`.
         static Biquad Butterworth(double hz, int rate_hz, bool high_pass);
-        float Run(float x);
+        // Filters the samples in place.
+        void Run(float* samples, size_t count);
     };
 
     // A band-limited step spans this many samples either side of its moment.
@@ -78,13 +79,13 @@ private:
 
     // Render's own state.
     std::deque<Change> changes_;
-    std::array<float, RingSize> partial_{};  // step shapes still to come, per sample
+    std::array<float, RingSize> partial_{};   // step shapes still to come, per sample
     std::array<double, RingSize> settled_{};  // level changes once a step has passed
-    double level_ = 0;        // the level every step so far has settled to
-    float wave_level_ = 0;    // the square wave's current level: +amplitude, -amplitude or 0
-    double half_period_ = 0;  // samples between edges; 0 while silent
-    double tone_start_ = 0;   // when the current tone began, in samples
-    uint64_t edges_done_ = 0; // edges of the current tone already laid out
+    double level_ = 0;                        // the level every step so far has settled to
+    float wave_level_ = 0;     // the square wave's current level: +amplitude, -amplitude or 0
+    double half_period_ = 0;   // samples between edges; 0 while silent
+    double tone_start_ = 0;    // when the current tone began, in samples
+    uint64_t edges_done_ = 0;  // edges of the current tone already laid out
     double scheduled_until_ = 0;
     std::atomic<uint64_t> rendered_frames_{0};
 };

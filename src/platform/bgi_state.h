@@ -78,7 +78,7 @@ struct BgiState {
     // Scratch space of the rasteriser, kept so that a fill or an arc does not
     // allocate each time.
     FillScratch fill_scratch;
-    std::vector<RasterPoint> arc_points;
+    std::vector<RasterPoint> arc_quarter;
 };
 
 }  // namespace platform

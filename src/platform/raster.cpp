@@ -44,6 +44,26 @@ bool Touches(const ClipBox& clip, int x1, int y1, int x2, int y2, int margin)
            std::max(y1, y2) + margin >= clip.y1 && std::min(y1, y2) - margin <= clip.y2;
 }
 
+// True when the outline cannot reach the clip box: the box lies wholly
+// inside the ellipse, at least three pixels in from it (room for rounding and
+// the thick pen), as it does for a huge circle round a small viewport. A
+// point at the fraction f of the way out from the centre is at least
+// (1 - f) x the smaller radius from the outline.
+bool ClipInsideEllipse(const ClipBox& clip, int cx, int cy, int rx, int ry)
+{
+    const int smaller = std::min(rx, ry);
+    if (smaller <= 3) return false;
+    const double limit = 1.0 - 3.0 / smaller;
+    for (int x : {clip.x1, clip.x2}) {
+        for (int y : {clip.y1, clip.y2}) {
+            const double u = static_cast<double>(x - cx) / rx;
+            const double v = static_cast<double>(y - cy) / ry;
+            if (u * u + v * v >= limit * limit) return false;
+        }
+    }
+    return true;
+}
+
 // Calls plot(x, y) for the outline of the quarter ellipse x, y >= 0, from
 // (0, ry) to (rx, 0), each pixel once and each next to the one before. The
 // midpoint rule picks the pixel nearer the curve; the decision terms are
@@ -88,45 +108,68 @@ void QuarterEllipse(int64_t rx, int64_t ry, PlotFn plot)
 
 // The whole outline in counter-clockwise order as the screen shows it,
 // starting at three o'clock, relative to the centre (y grows downwards).
-void OutlinePoints(int rx, int ry, std::vector<RasterPoint>& points)
-{
-    points.clear();
-    QuarterEllipse(rx, ry, [&](int x, int y) { points.push_back({x, -y}); });
-    const size_t quarter = points.size();  // (0, -ry) .. (rx, 0)
-    std::reverse(points.begin(), points.end());  // (rx, 0) .. (0, -ry): upper right
-    for (size_t i = 1; i < quarter; ++i) {  // upper left, towards nine o'clock
-        const RasterPoint p = points[quarter - 1 - i];
-        points.push_back({-p.x, p.y});
+// Only the upper right quarter is stored; the other three are its mirror
+// images, each starting on its axis.
+class Outline {
+   public:
+    Outline(int rx, int ry, std::vector<RasterPoint>& quarter) : quarter_(quarter)
+    {
+        quarter.clear();
+        QuarterEllipse(rx, ry, [&](int x, int y) { quarter.push_back({x, -y}); });
+        std::reverse(quarter.begin(), quarter.end());  // (rx, 0) .. (0, -ry)
+        side_ = quarter.size() - 1;
     }
-    for (size_t i = 1; i < quarter; ++i) {  // lower left, towards six o'clock
-        const RasterPoint p = points[i];
-        points.push_back({-p.x, -p.y});
-    }
-    for (size_t i = 1; i + 1 < quarter; ++i) {  // lower right, back towards the start
-        const RasterPoint p = points[quarter - 1 - i];
-        points.push_back({p.x, -p.y});
-    }
-}
-
-// Index of the outline point whose angle on the ellipse is nearest `deg`.
-size_t NearestToAngle(const std::vector<RasterPoint>& points, int rx, int ry, int deg)
-{
-    const double dx = std::cos(deg * DegreesToRadians);
-    const double dy = std::sin(deg * DegreesToRadians);
-    size_t best = 0;
-    double best_cos = -2.0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        // The point on the unit circle that the ellipse maps here (screen y is downwards).
-        const double ux = rx > 0 ? static_cast<double>(points[i].x) / rx : 0.0;
-        const double uy = ry > 0 ? -static_cast<double>(points[i].y) / ry : 0.0;
-        const double len = std::sqrt(ux * ux + uy * uy);
-        const double c = len > 0.0 ? (ux * dx + uy * dy) / len : 1.0;
-        if (c > best_cos) {
-            best_cos = c;
-            best = i;
+    size_t Size() const { return side_ == 0 ? 1 : 4 * side_; }
+    RasterPoint operator[](size_t i) const
+    {
+        if (side_ == 0) return quarter_[0];
+        const size_t k = i % side_;
+        switch (i / side_) {
+            case 0:
+                return quarter_[k];  // upper right, from three o'clock
+            case 1:
+                return Mirror(quarter_[side_ - k], -1, 1);  // upper left, from twelve
+            case 2:
+                return Mirror(quarter_[k], -1, -1);  // lower left, from nine
+            default:
+                return Mirror(quarter_[side_ - k], 1, -1);  // lower right, from six
         }
     }
-    return best;
+
+   private:
+    static RasterPoint Mirror(RasterPoint p, int sx, int sy) { return {p.x * sx, p.y * sy}; }
+    const std::vector<RasterPoint>& quarter_;
+    size_t side_ = 0;
+};
+
+// The angle of an outline point on its ellipse, 0 to 360 degrees: the angle
+// of the point on the unit circle that the ellipse maps onto it.
+double OutlineAngle(RasterPoint p, int rx, int ry)
+{
+    const double ux = rx > 0 ? static_cast<double>(p.x) / rx : 0.0;
+    const double uy = ry > 0 ? -static_cast<double>(p.y) / ry : 0.0;  // screen y is downwards
+    const double deg = std::atan2(uy, ux) / DegreesToRadians;
+    return deg < 0 ? deg + 360.0 : deg;
+}
+
+// Index of the outline point whose angle is nearest `deg` (0 to 360). The
+// outline runs counter-clockwise from three o'clock, so its angles rise
+// along it and a binary search finds the two points either side.
+size_t NearestToAngle(const Outline& outline, int rx, int ry, double deg)
+{
+    size_t lo = 1;
+    size_t hi = outline.Size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (OutlineAngle(outline[mid], rx, ry) < deg)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const size_t after = lo == outline.Size() ? 0 : lo;
+    const double after_deg = after == 0 ? 360.0 : OutlineAngle(outline[after], rx, ry);
+    const double before_deg = OutlineAngle(outline[lo - 1], rx, ry);
+    return after_deg - deg < deg - before_deg ? after : lo - 1;
 }
 
 }  // namespace
@@ -145,8 +188,8 @@ FillPaint MakeFillPaint(const std::array<uint8_t, 8>& pattern, uint8_t colour)
     return paint;
 }
 
-void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour,
-                uint16_t pattern, bool thick)
+void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern,
+                bool thick)
 {
     const int margin = thick ? 1 : 0;
     if (s.clip.Empty() || !Touches(s.clip, x1, y1, x2, y2, margin)) return;
@@ -183,20 +226,26 @@ void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour
             }
         }
         if (d > 0) {
-            if (x_major) y += minor_step;
-            else x += minor_step;
+            if (x_major)
+                y += minor_step;
+            else
+                x += minor_step;
             d -= 2 * major;
         }
         d += 2 * minor;
-        if (x_major) ++x;
-        else ++y;
+        if (x_major)
+            ++x;
+        else
+            ++y;
     }
 }
 
 void RasterEllipse(const Surface& s, int cx, int cy, int rx, int ry, uint8_t colour, bool thick)
 {
     const int margin = thick ? 1 : 0;
-    if (s.clip.Empty() || !Touches(s.clip, cx - rx, cy - ry, cx + rx, cy + ry, margin)) return;
+    if (s.clip.Empty() || !Touches(s.clip, cx - rx, cy - ry, cx + rx, cy + ry, margin) ||
+        ClipInsideEllipse(s.clip, cx, cy, rx, ry))
+        return;
     QuarterEllipse(rx, ry, [&](int x, int y) {
         PlotPen(s, cx + x, cy - y, colour, thick);
         PlotPen(s, cx - x, cy - y, colour, thick);
@@ -206,27 +255,32 @@ void RasterEllipse(const Surface& s, int cx, int cy, int rx, int ry, uint8_t col
 }
 
 ArcEnds RasterEllipseArc(const Surface& s, int cx, int cy, int rx, int ry, int start_deg,
-                         int end_deg, uint8_t colour, bool thick,
-                         std::vector<RasterPoint>& points)
+                         int end_deg, uint8_t colour, bool thick, std::vector<RasterPoint>& quarter)
 {
     const int start = (start_deg % 360 + 360) % 360;
     int sweep = ((end_deg % 360 + 360) % 360) - start;
     if (sweep < 0) sweep += 360;
     if (sweep == 0 && start_deg != end_deg) sweep = 360;
 
-    OutlinePoints(rx, ry, points);
-    const size_t n = points.size();
-    const size_t first = NearestToAngle(points, rx, ry, start);
-    const size_t last = sweep == 360 ? first : NearestToAngle(points, rx, ry, start + sweep);
+    const Outline outline(rx, ry, quarter);
+    const size_t n = outline.Size();
+    const size_t first = NearestToAngle(outline, rx, ry, start);
+    const size_t last =
+        sweep == 360 ? first : NearestToAngle(outline, rx, ry, (start + sweep) % 360);
     size_t count = (last + n - first) % n + 1;
     // A whole turn, or a long arc on so small an ellipse that both ends fall on one pixel.
     if (sweep == 360 || (count == 1 && sweep > 180)) count = n;
-    for (size_t k = 0; k < count; ++k) {
-        const RasterPoint p = points[(first + k) % n];
-        PlotPen(s, cx + p.x, cy + p.y, colour, thick);
+    const int margin = thick ? 1 : 0;
+    if (!s.clip.Empty() && Touches(s.clip, cx - rx, cy - ry, cx + rx, cy + ry, margin) &&
+        !ClipInsideEllipse(s.clip, cx, cy, rx, ry)) {
+        for (size_t k = 0, i = first; k < count; ++k, i = i + 1 == n ? 0 : i + 1) {
+            const RasterPoint p = outline[i];
+            PlotPen(s, cx + p.x, cy + p.y, colour, thick);
+        }
     }
-    return {{cx + points[first].x, cy + points[first].y},
-            {cx + points[last].x, cy + points[last].y}};
+    const RasterPoint a = outline[first];
+    const RasterPoint b = outline[last];
+    return {{cx + a.x, cy + a.y}, {cx + b.x, cy + b.y}};
 }
 
 void RasterBox(const Surface& s, int x1, int y1, int x2, int y2, const FillPaint& paint)

@@ -42,8 +42,8 @@ FillPaint MakeFillPaint(const std::array<uint8_t, 8>& pattern, uint8_t colour);
 // first end point on (bit 15 first, repeating every 16 pixels); a thick line is
 // three pixels wide across its main direction. The same pixels come out
 // whichever end is given first.
-void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour,
-                uint16_t pattern, bool thick);
+void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern,
+                bool thick);
 
 // The closed outline of an axis-aligned ellipse: 8-connected, so a flood fill
 // cannot leak through it, reaching exactly cx +- rx and cy +- ry. A thick
@@ -60,18 +60,18 @@ struct ArcEnds {
 // (degrees from three o'clock, any integers; an end below the start goes on
 // through 0, and equal ends mean a single point unless they differ by 360).
 // The end points are the outline pixels nearest the two angles, so they are
-// always drawn. `points` is scratch space.
+// always drawn. `quarter` is scratch space.
 ArcEnds RasterEllipseArc(const Surface& s, int cx, int cy, int rx, int ry, int start_deg,
                          int end_deg, uint8_t colour, bool thick,
-                         std::vector<RasterPoint>& points);
+                         std::vector<RasterPoint>& quarter);
 
 // Paints the box (x1, y1)-(x2, y2), corners in any order, clipped.
 void RasterBox(const Surface& s, int x1, int y1, int x2, int y2, const FillPaint& paint);
 
 // Paints the 4-connected area around (x, y) that holds no pixel of colour
 // `border`, inside the clip box. Nothing when the seed is outside the clip box
-// or on a border pixel. The area is found before it is painted over, so the
-// fill ends whatever the paint's colours are.
+// or on a border pixel. What has been painted never decides where the fill
+// goes on, so it ends whatever the paint's colours are.
 void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillPaint& paint,
                      FillScratch& scratch);
 

@@ -52,6 +52,37 @@ TEST(KeyScript, FlushesOnEitherSideOfDrawingDoNotEatTheNextKey)
     EXPECT_EQ(key, 'a');
 }
 
+TEST(KeyScript, AFlushBeforeATickWaitIsNoLookForKeys)
+{
+    TestMachine pc;
+    Child(pc).Then("a b");
+    std::string typed;
+    pc.Run([&] {
+        typed += static_cast<char>(ReadKey());
+        FlushKeys();
+        const uint32_t start = BiosTicks();
+        while (BiosTicks() - start < 4) {
+        }
+        FlushKeys();
+        typed += static_cast<char>(ReadKey());
+    });
+    EXPECT_EQ(typed, "ab");
+}
+
+TEST(KeyScript, ALoopWithShortDelaysGetsItsKeyAfterATick)
+{
+    TestMachine pc;
+    Child(pc).Then("a");
+    uint64_t waited_us = 0;
+    pc.Run([&] {
+        const uint64_t start = pc.Host().Now();
+        while (!KeyPressed()) Delay(1);
+        waited_us = pc.Host().Now() - start;
+    });
+    EXPECT_GE(waited_us, 50000u);
+    EXPECT_LE(waited_us, 2 * 55000u);
+}
+
 TEST(KeyScript, WaitLetsTicksPassBeforeTheNextKey)
 {
     TestMachine pc;

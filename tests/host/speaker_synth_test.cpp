@@ -16,7 +16,10 @@ namespace {
 constexpr int RateHz = 48000;
 
 // The PIT's tone for a requested frequency.
-double PitTone(uint16_t hz) { return platform::PitFrequency(platform::PitDivisor(hz)); }
+double PitTone(uint16_t hz)
+{
+    return platform::PitFrequency(platform::PitDivisor(hz));
+}
 
 std::vector<float> RenderTone(uint16_t hz, float volume, bool cone, size_t frames = RateHz)
 {
@@ -91,7 +94,17 @@ TEST(SpeakerSynth, ShortToneSoundsForItsLengthAtItsTime)
     // 48 samples a millisecond; the band-limited edges blur each end by about a sample.
     EXPECT_NEAR(static_cast<double>(loud.front()), 480, 1.5);
     EXPECT_NEAR(static_cast<double>(loud.back()), 528, 1.5);
-    EXPECT_EQ(RisingCrossings(out).size(), 1u);  // two periods: one crossing upward between them
+    // Two periods: the wave swings up from its low half once, between them.
+    int swings_up = 0;
+    bool low = false;
+    for (float v : out) {
+        if (v < -0.25f) low = true;
+        if (v > 0.25f && low) {
+            ++swings_up;
+            low = false;
+        }
+    }
+    EXPECT_EQ(swings_up, 1);
     const auto quiet = [](float v) { return std::fabs(v) < 1e-3f; };
     EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 460, quiet));
     EXPECT_TRUE(std::all_of(out.begin() + 550, out.end(), quiet));

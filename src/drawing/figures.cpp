@@ -1,0 +1,344 @@
+// The figures of the scenes, drawn from point lists, circles and ellipses and filled by flood fill.
+#include "drawing/figures.h"
+
+#include <array>
+
+#include "drawing/items.h"
+#include "platform/graphics.h"
+#include "shell/display.h"
+#include "shell/helpers.h"
+
+namespace drawing {
+namespace {
+
+int16_t I16(int v)
+{
+    return static_cast<int16_t>(v);
+}
+
+void LineWidth(uint16_t width)
+{
+    platform::SetLineStyle(platform::SolidLn, 0, width);
+}
+
+bool Hercules()
+{
+    return shell::GraphDriver == shell::HercDriver;
+}
+
+// The vertical extent of the figures that are shortened on Hercules only.
+uint16_t HeightOf(uint16_t s)
+{
+    return Hercules() ? static_cast<uint16_t>(RoundHalfAway(s * shell::AspectRatio)) : s;
+}
+
+// Fills from (x, y), bounded by the drawing colour, in the fill style already set.
+void FloodHere(int x, int y)
+{
+    platform::FloodFill(I16(x), I16(y), platform::GetColor());
+}
+
+// Sets the outline colour and thin solid lines, as most figures begin.
+void Begin(uint8_t outline)
+{
+    platform::SetColor(outline);
+    LineWidth(platform::NormWidth);
+}
+
+// The body of a railway vehicle, filled from its centre, on two wheels.
+void DrawVehicle(std::span<const Point> body, int16_t x, int16_t y, uint16_t s, uint8_t outline,
+                 uint8_t fill)
+{
+    const uint16_t q = s >> 2;
+    const uint16_t m = s >> 1;
+    DrawFilledOutline(body, x, y, outline, fill);
+    DrawCircle(I16(x - m), I16(y + 3 * q), q, outline, fill);
+    DrawCircle(I16(x + m), I16(y + 3 * q), q, outline, fill);
+}
+
+}  // namespace
+
+void DrawGun(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+{
+    const int q = s >> 2;
+    const int m = s >> 1;
+    const std::array<Point, 8> outline_points = {{
+        {x - s, y + m},
+        {x - s, y - m},
+        {x - q, y - m},
+        {x - q, y - s},
+        {x + q, y - s},
+        {x + q, y - m},
+        {x + s, y - m},
+        {x + s, y + m},
+    }};
+    DrawFilledOutline(outline_points, x, y, outline, fill);
+}
+
+void DrawDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+{
+    platform::SetColor(outline);
+    platform::SetFillStyle(platform::SolidFill, fill);
+    platform::Circle(x, y, r);
+    FloodHere(x, y);
+    shell::ResetColour();
+}
+
+void DrawOval(int16_t x, int16_t y, uint16_t xr, uint16_t yr, uint8_t outline, uint8_t fill)
+{
+    Begin(outline);
+    platform::Ellipse(x, y, 0, 360, xr, yr);
+    FillFrom(x, y, fill);
+    shell::ResetColour();
+}
+
+void DrawCreature(int16_t x, int16_t y, uint16_t s, uint8_t knob_fill, uint8_t head_fill,
+                  uint8_t eye_fill, uint8_t mouth_colour, uint8_t smiling)
+{
+    const int a = s / 10;
+    const int b = s / 5;
+    const int c = s / 7;
+    const uint16_t q = s >> 2;
+    const uint16_t m = s >> 1;
+    Begin(static_cast<uint8_t>(shell::MaxColour));
+    platform::SetFillStyle(platform::SolidFill, knob_fill);
+    for (const int side : {-1, 1}) {
+        platform::Circle(I16(x + side * 7 * a), I16(y - 4 * b), static_cast<uint16_t>(c));
+        FloodHere(x + side * 7 * a, y - 4 * b);
+    }
+    platform::Line(I16(x - 2 * b), I16(y - 2 * b), I16(x - 7 * a), I16(y - 4 * b));
+    platform::Line(I16(x + 2 * b), I16(y - 2 * b), I16(x + 7 * a), I16(y - 4 * b));
+    platform::SetFillStyle(platform::SolidFill, head_fill);
+    platform::Ellipse(x, y, 0, 360, s, m);
+    FloodHere(x, y);
+    platform::SetFillStyle(platform::SolidFill, eye_fill);
+    for (const int side : {-1, 1}) {
+        platform::Circle(I16(x + side * 2 * b), I16(y - c), q);
+        FloodHere(x + side * 2 * b, y - c);
+    }
+    platform::SetColor(mouth_colour);
+    LineWidth(platform::ThickWidth);
+    if (smiling != 0) {
+        // The lower arc of an ellipse centred just above the mouth.
+        platform::Ellipse(x, I16(y - q), 225, 315, s, m);
+    } else {
+        // The upper arc of an ellipse centred below the mouth.
+        platform::Ellipse(x, I16(y + 2 * (s / 3)), 45, 135, s, m);
+    }
+    LineWidth(platform::NormWidth);
+    shell::ResetColour();
+}
+
+void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, uint8_t shaft_colour,
+              uint8_t band_colour)
+{
+    const int t = s / 3;
+    const int q = s >> 2;
+    const int m = s >> 1;
+    const int head_y = y - s / 6;
+    Begin(outline);
+    platform::SetFillStyle(platform::SolidFill, fill);
+    platform::Ellipse(x, I16(head_y), 0, 360, static_cast<uint16_t>(q), static_cast<uint16_t>(m));
+    FloodHere(x, head_y);
+    platform::SetColor(outline);
+    const std::array<Point, 6> tail = {{
+        {x - q, y + s - 2},
+        {x - q, y + 2 * t},
+        {x, y + m},
+        {x + q, y + 2 * t},
+        {x + q, y + s - 2},
+        {x, y + 3 * q},
+    }};
+    DrawOutline(tail);
+    FloodHere(x, y + 5 * (s >> 3) + 1);
+    platform::SetColor(shaft_colour);
+    LineWidth(platform::ThickWidth);
+    platform::Line(x, I16(y + t), x, I16(y + m));
+    LineWidth(platform::NormWidth);
+    platform::Line(x, I16(y - 2 * t), x, I16(y - s));
+    platform::SetColor(band_colour);
+    LineWidth(platform::ThickWidth);
+    platform::Line(I16(x - q), I16(head_y), I16(x + q), I16(head_y));
+    // The width stays thick: the next figure that wants thin lines sets them.
+    shell::ResetColour();
+}
+
+void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+{
+    const int h = HeightOf(s);
+    const int b = h / 5;
+    const int m = s >> 1;
+    Begin(colour);
+    platform::SetFillStyle(platform::SolidFill, colour);
+    platform::Circle(x, I16(y - 3 * b), static_cast<uint16_t>(2 * (s / 5)));
+    FloodHere(x, y - 3 * b);
+    LineWidth(Hercules() ? platform::ThickWidth : platform::NormWidth);
+    platform::Line(x, I16(y - (h >> 1)), x, I16(y + b));
+    platform::Line(I16(x - m), y, I16(x + m), y);
+    platform::Line(x, I16(y + b), I16(x - m), I16(y + 4 * b));
+    platform::Line(x, I16(y + b), I16(x + m), I16(y + 4 * b));
+    LineWidth(platform::NormWidth);
+    shell::ResetColour();
+}
+
+void DrawCanopy(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+{
+    const int h = HeightOf(s);
+    Begin(outline);
+    platform::SetFillStyle(platform::SolidFill, fill);
+    platform::Ellipse(x, y, 0, 180, s, s);
+    platform::Line(I16(x - s), y, I16(x + s), y);
+    FloodHere(x, y - (s >> 1));
+    platform::Line(I16(x - s), y, x, I16(y + h));
+    platform::Line(x, I16(y + h), I16(x + s), y);
+    shell::ResetColour();
+}
+
+void DrawParachutist(int16_t x, int16_t y, uint16_t s, uint8_t canopy_colour, uint8_t figure_colour)
+{
+    DrawCanopy(x, y, s, canopy_colour, canopy_colour);
+    DrawStickFigure(x, I16(y + s), s >> 1, figure_colour);
+}
+
+void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t crown_colour)
+{
+    const int h = HeightOf(s);
+    const int half_trunk = s >> 3;
+    const int crown_base = y + h / 3;
+    // The trunk keeps the line style in force.
+    platform::SetColor(trunk_colour);
+    const std::array<Point, 4> trunk = {{
+        {x - half_trunk, y + h},
+        {x - half_trunk, crown_base},
+        {x + half_trunk, crown_base},
+        {x + half_trunk, y + h},
+    }};
+    DrawOutline(trunk);
+    FillFrom(x, y + (h >> 1), trunk_colour);
+
+    const int t = s / 3;
+    const int k = s / 6;
+    const int n = h / 9;
+    Begin(crown_colour);
+    const std::array<Point, 11> crown = {{
+        {x - s, crown_base},
+        {x - k, y - n},
+        {x - 2 * t, y - n},
+        {x - k, y - 5 * n},
+        {x - t, y - 5 * n},
+        {x, y - h},
+        {x + t, y - 5 * n},
+        {x + k, y - 5 * n},
+        {x + 2 * t, y - n},
+        {x + k, y - n},
+        {x + s, crown_base},
+    }};
+    DrawOutline(crown);
+    if (Hercules()) {
+        // One colour only: the crown shows as a checkerboard beside the solid trunk.
+        platform::SetFillPattern(HalfPattern, crown_colour);
+        FloodHere(x, y - (h >> 1));
+        platform::SetFillPattern(FullPattern, crown_colour);
+    } else {
+        FillFrom(x, y - (h >> 1), crown_colour);
+    }
+    shell::ResetColour();
+}
+
+void DrawJug(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+{
+    const int t = s / 3;
+    const int k = s / 6;
+    const int f = 5 * (s / 6);
+    const int m = s >> 1;
+    Begin(colour);
+    platform::SetFillStyle(platform::SolidFill, colour);
+    const std::array<Point, 8> body = {{
+        {x - 2 * t, y + 2 * t},
+        {x - t, y},
+        {x - t, y - m},
+        {x - 2 * t, y - 2 * t},
+        {x + f, y - 2 * t},
+        {x + f, y},
+        {x + t, y},
+        {x + 2 * t, y + 2 * t},
+    }};
+    const std::array<Point, 4> handle_opening = {{
+        {x + t, y - k},
+        {x + t, y - m},
+        {x + 2 * t, y - m},
+        {x + 2 * t, y - k},
+    }};
+    DrawOutline(body);
+    DrawOutline(handle_opening);
+    FloodHere(x, y);
+    shell::ResetColour();
+}
+
+void DrawCup(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+{
+    const int m = s >> 1;
+    Begin(colour);
+    platform::SetFillStyle(platform::SolidFill, colour);
+    platform::Ellipse(x, y, 180, 360, s, s);
+    platform::Line(I16(x - s), y, I16(x + s), y);
+    FloodHere(x, y + 1);
+    platform::Line(I16(x + s), y, I16(x + s + m), y);
+    platform::Line(I16(x + s + m), y, I16(x + s + m), I16(y + m));
+    platform::Line(I16(x + s + m), I16(y + m), x, I16(y + m));
+    shell::ResetColour();
+}
+
+void DrawEngine(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+{
+    const int q = s >> 2;
+    const int m = s >> 1;
+    const int top = y - s + 2;
+    const std::array<Point, 15> body = {{
+        {x - s, y + m},
+        {x - s, y - q},
+        {x - 3 * q, y - m},
+        {x - m, y - m},
+        {x - m, top},
+        {x - q, top},
+        {x - q, y - m},
+        {x + q, y - m},
+        {x + q, top},
+        {x + s, top},
+        {x + s, y - 3 * q},
+        {x + 3 * q, y - 3 * q},
+        {x + 3 * q, y - m},
+        {x + s, y - q},
+        {x + s, y + m},
+    }};
+    DrawVehicle(body, x, y, s, outline, fill);
+}
+
+void DrawCarriage(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+{
+    const int q = s >> 2;
+    const int m = s >> 1;
+    const std::array<Point, 6> body = {{
+        {x - s, y + m},
+        {x - s, y - m},
+        {x - 3 * q, y - 3 * q},
+        {x + 3 * q, y - 3 * q},
+        {x + s, y - m},
+        {x + s, y + m},
+    }};
+    DrawVehicle(body, x, y, s, outline, fill);
+}
+
+void DrawVan(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+{
+    const int m = s >> 1;
+    const std::array<Point, 4> body = {{
+        {x - s, y + m},
+        {x - s, y - s + 2},
+        {x + s, y - s + 2},
+        {x + s, y + m},
+    }};
+    DrawVehicle(body, x, y, s, outline, fill);
+}
+
+}  // namespace drawing

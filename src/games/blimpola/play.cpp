@@ -1,0 +1,172 @@
+// BLIMPOLA play: the round, the key loop, firing at the targets and the won round.
+#include "games/blimpola/play.h"
+
+#include <array>
+
+#include "games/blimpola/scene.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
+#include "shell/display.h"
+#include "shell/helpers.h"
+
+namespace blimpola {
+namespace {
+
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+
+// The ticks each step of a burst and of a buzz lasts.
+constexpr uint8_t EffectTicks = 4;
+
+// Values of a range: Random(count) + first.
+struct ValueRange {
+    uint16_t count = 5;
+    uint16_t first = 1;
+};
+constexpr std::array<ValueRange, 4> ValueRanges = {{{5, 1}, {5, 0}, {5, 5}, {10, 0}}};
+
+uint16_t DrawValue(uint8_t range_choice)
+{
+    // The frame passes 1 to 4.
+    const size_t row =
+        range_choice >= 1 && range_choice <= ValueRanges.size() ? range_choice - 1u : 0;
+    return static_cast<uint16_t>(platform::Random(ValueRanges[row].count) + ValueRanges[row].first);
+}
+
+// A key as the arcade games take it: an extended key counts as its code.
+uint8_t ReadGameKey()
+{
+    const uint8_t key = platform::ReadKey();
+    return key == 0 ? platform::ReadKey() : key;
+}
+
+// The gun takes the item of a target not hit yet.
+void ChooseGunItem()
+{
+    do {
+        Round.a = static_cast<uint8_t>(platform::Random(5) + 1);
+    } while (Round.v[Round.a - 1u] == HitValue);
+    Round.current = Round.v[Round.a - 1u];
+}
+
+// One column to the right; from the fifth back to the first.
+void MoveGun()
+{
+    PutGun(Round.gun_x);
+    shell::WrapAdd(Round.gun_x, static_cast<int16_t>(Round.layout.c), Round.layout.c,
+                   static_cast<uint16_t>((5 * shell::MaxX) / 6));
+    PutGun(Round.gun_x);
+}
+
+void Fire()
+{
+    const Layout& l = Round.layout;
+    const int16_t quarter = static_cast<int16_t>(l.u >> 2);
+    const int16_t shot_x = static_cast<int16_t>(Round.gun_x - quarter);
+    int16_t shot_y = static_cast<int16_t>(l.gy - l.u - quarter);  // just above the barrel
+    do {
+        shot_y = static_cast<int16_t>(shot_y - (quarter + 1));
+        PutSprite(Sprite::Shot, 1, shot_x, shot_y, platform::XORPut);
+        shell::CrackleSound();
+        PutSprite(Sprite::Shot, 1, shot_x, shot_y, platform::XORPut);
+    } while (shot_y > static_cast<int16_t>(l.ty));
+
+    const int k = (shot_x + quarter) / l.c;
+    Round.column_hit = static_cast<uint8_t>(k);
+    const int16_t x = static_cast<int16_t>(k * l.c);
+    uint16_t& value = Round.v[static_cast<size_t>(k - 1)];
+    if (value == Round.current) {
+        HitBurst(static_cast<int16_t>(x - l.u), static_cast<int16_t>(l.ty - l.u), EffectTicks);
+        PutSprite(Sprite::Smile, 1, static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.ty - l.s),
+                  platform::CopyPut);
+        // The gun's item is taken off and put back, the next one if targets are left.
+        PutGun(Round.gun_x);
+        ++Round.hits;
+        if (Round.hits < 5) {
+            value = HitValue;
+            ChooseGunItem();
+        }
+        PutGun(Round.gun_x);
+    } else if (value == HitValue) {
+        SolvedBuzz(static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.ty - l.s), EffectTicks);
+    } else {
+        shell::WrongBuzz(EffectTicks);
+    }
+}
+
+// Frees the round's sprites however the round ends: Esc, the key after a win, or a Halt.
+struct SpritesReleased {
+    SpritesReleased() = default;
+    SpritesReleased(const SpritesReleased&) = delete;
+    SpritesReleased& operator=(const SpritesReleased&) = delete;
+    ~SpritesReleased() { ReleaseSprites(); }
+};
+
+// One round, from a fresh screen to the last key; returns that key.
+uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
+{
+    const SpritesReleased release;
+    platform::ClearDevice();
+    Round.play_type = play_type;
+    Round.layout = MakeLayout();
+    Round.hits = 0;
+    Round.column_hit = 0;
+    shell::TitlePanel("BLIMPOLA", shell::Ink2);
+
+    BuildCreatureSprites();
+    platform::Randomize();
+    ChooseTargetValues(range_choice);
+    BuildTargetSprites();
+    BuildGunSprites();
+    DrawLandscape();
+
+    ChooseGunItem();
+    // The gun starts under one of the first four targets, never the fifth.
+    Round.gun_x = static_cast<int16_t>((platform::Random(4) + 1) * Round.layout.c);
+    PutGun(Round.gun_x);
+
+    uint8_t key = 0;
+    do {
+        // Keys typed while a shot or a sound ran are lost.
+        shell::FlushKeys();
+        key = ReadGameKey();
+        if (key == SpaceKey)
+            MoveGun();
+        else if (key == EnterKey)
+            Fire();
+    } while (key != EscKey && Round.hits < 5);
+
+    if (Round.hits == 5) {
+        WinCelebration();
+        shell::FlushKeys();
+        key = ReadGameKey();
+    }
+    return key;
+}
+
+}  // namespace
+
+void ChooseTargetValues(uint8_t range_choice)
+{
+    for (size_t i = 0; i < Round.v.size(); ++i) {
+        uint16_t value = 0;
+        bool repeat = false;
+        do {
+            value = DrawValue(range_choice);
+            repeat = false;
+            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.scratch[j] == value;
+        } while (repeat);
+        Round.v[i] = value;
+        Round.scratch[i] = value;
+    }
+}
+
+void PlayBlimpola(uint8_t play_type, uint8_t range_choice)
+{
+    while (PlayRound(play_type, range_choice) != EscKey) {
+    }
+}
+
+}  // namespace blimpola

@@ -1,0 +1,394 @@
+// BLIMPOLA's night landscape: the targets, the gun and its items, the sprites and the animations.
+#include "games/blimpola/scene.h"
+
+#include "drawing/figures.h"
+#include "drawing/items.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "shell/display.h"
+#include "shell/helpers.h"
+
+namespace blimpola {
+
+RoundState Round;
+
+namespace {
+
+// What an item is drawn as.
+enum class ItemKind : uint8_t { Shape, Pips, Number };
+
+// What the targets and the gun show, one row a type of play.
+struct ItemsRow {
+    ItemKind on_target = ItemKind::Shape;
+    ItemKind on_gun = ItemKind::Shape;
+};
+constexpr std::array<ItemsRow, 4> ItemsByPlayType = {{
+    {ItemKind::Shape, ItemKind::Shape},    // 1 Shapes
+    {ItemKind::Pips, ItemKind::Pips},      // 2 Dominoes
+    {ItemKind::Number, ItemKind::Number},  // 3 Numbers
+    {ItemKind::Pips, ItemKind::Number},    // 4 Dominoes with Number
+}};
+
+// The shapes of values 1 to 5, sized from the unit u.
+using ShapeDraw = void (*)(int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill);
+constexpr std::array<ShapeDraw, 5> Shapes = {
+    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+        drawing::DrawCircle(x, y, u >> 1, outline, fill);
+    },
+    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+        drawing::DrawSemicircle(x, y, u >> 1, outline, fill);
+    },
+    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+        drawing::DrawTriangle(x, y, u / 3, outline, fill);
+    },
+    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+        drawing::DrawSquare(x, y, u / 3, outline, fill);
+    },
+    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+        drawing::DrawRectangle(x, y, (2 * u) / 3, u / 3, outline, fill);
+    },
+};
+
+// A crater: its centre x is MaxX div 12 times x_twelfths, its centre y (MaxY div y_div) times
+// y_mul; its radii are (U div xr_div) times xr_mul and U div yr_div.
+struct Crater {
+    uint8_t x_twelfths = 0;
+    uint8_t y_div = 1;
+    uint8_t y_mul = 0;
+    uint8_t xr_div = 1;
+    uint8_t xr_mul = 0;
+    uint8_t yr_div = 1;
+};
+// The Hercules craters are flatter and lower: dark holes in the lit ground.
+constexpr std::array<Crater, 4> CgaCraters = {{
+    {3, 10, 6, 1, 2, 2},
+    {6, 10, 5, 1, 1, 4},
+    {8, 10, 6, 2, 3, 3},
+    {10, 20, 10, 4, 3, 6},
+}};
+constexpr std::array<Crater, 4> HercCraters = {{
+    {3, 20, 11, 1, 2, 4},
+    {6, 40, 20, 1, 1, 8},
+    {8, 20, 11, 2, 3, 6},
+    {10, 40, 20, 4, 3, 12},
+}};
+
+// Tones of the shrinking ball, one as each smaller ball appears.
+constexpr std::array<uint16_t, 4> ShrinkTonesHz = {880, 698, 262, 523};
+
+constexpr int StarCount = 2500;
+constexpr int SparkCount = 50;
+constexpr int CelebrationBlinks = 30;
+// Stars and sparks are drawn in colour 3: yellow or white on CGA, lit on Hercules.
+constexpr uint16_t StarColour = 3;
+
+// Outline, fill and text of an item.
+struct ItemPaint {
+    uint8_t outline = 0;
+    uint8_t fill = 0;
+    uint8_t number_colour = 0;
+    uint16_t text_size = 1;
+};
+
+bool Hercules()
+{
+    return shell::GraphDriver == shell::HercDriver;
+}
+
+// Items on a target are dark on the lit ball on Hercules.
+ItemPaint TargetPaint()
+{
+    if (Hercules()) return {shell::Ink0, shell::Ink0, shell::Ink0, 3};
+    return {shell::Ink3, shell::Ink1, shell::Ink1, 2};
+}
+
+ItemPaint GunPaint()
+{
+    if (Hercules()) return {shell::Ink1, shell::Ink1, shell::Ink1, 3};
+    return {shell::Ink3, shell::Ink1, shell::Ink1, 2};
+}
+
+// The ball of a target, and of the shrinking balls of a burst.
+void DrawBall(int16_t x, int16_t y, uint16_t r)
+{
+    if (Hercules())
+        BallDisc(x, y, r, shell::Ink1, shell::Ink1);
+    else
+        BallDisc(x, y, r, shell::Ink3, shell::Ink2);
+}
+
+void DrawItem(ItemKind kind, int16_t x, int16_t y, uint16_t value, const ItemPaint& paint)
+{
+    const uint16_t u = Round.layout.u;
+    switch (kind) {
+        case ItemKind::Shape:
+            if (value >= 1 && value <= Shapes.size())
+                Shapes[value - 1](x, y, u, paint.outline, paint.fill);
+            break;
+        case ItemKind::Pips:
+            drawing::DrawPips(x, y, u / 3, u / 7, static_cast<uint8_t>(value), paint.outline,
+                              paint.fill);
+            break;
+        case ItemKind::Number:
+            drawing::DrawNumber(x, y, value, paint.number_colour, paint.text_size);
+            break;
+    }
+    shell::ResetColour();
+}
+
+// The items row of the round's type of play (the frame passes 1 to 4).
+const ItemsRow& Items()
+{
+    const size_t row = Round.play_type >= 1 && Round.play_type <= ItemsByPlayType.size()
+                           ? Round.play_type - 1u
+                           : 0;
+    return ItemsByPlayType[row];
+}
+
+void Capture(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    platform::Image& image = SpriteImage(sprite, k);
+    image = platform::Image(platform::ImageSize(x1, y1, x2, y2));
+    platform::GetImage(x1, y1, x2, y2, image.Data());
+}
+
+// Captures the box and clears it again by putting the capture over itself.
+void CaptureAndErase(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    Capture(sprite, k, x1, y1, x2, y2);
+    PutSprite(sprite, k, x1, y1, platform::XORPut);
+}
+
+// Half the width and the height above the centre of a gun item's box.
+int16_t ItemHalfWidth()
+{
+    return static_cast<int16_t>((2 * Round.layout.u) / 3);
+}
+int16_t ItemHalfHeight()
+{
+    return static_cast<int16_t>((Round.layout.u >> 1) - 1);
+}
+
+int16_t ColumnX(int k)
+{
+    return static_cast<int16_t>(k * Round.layout.c);
+}
+
+}  // namespace
+
+Layout MakeLayout()
+{
+    const uint16_t max_x = shell::MaxX;
+    const uint16_t max_y = shell::MaxY;
+    Layout l;
+    l.c = max_x / 6;
+    l.u = static_cast<uint16_t>((l.c - 4) >> 1);
+    l.ty = max_y / 6;
+    l.gy = static_cast<uint16_t>(l.ty * 5);
+    l.s = static_cast<uint16_t>((l.u / 3) * 2);
+    l.px = static_cast<uint16_t>(2 * l.c);
+    l.py = static_cast<uint16_t>((max_y / 5) * 4);
+    return l;
+}
+
+platform::Image& SpriteImage(Sprite sprite, int k)
+{
+    return Round.sprites[static_cast<size_t>(sprite) + static_cast<size_t>(k - 1)];
+}
+
+void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
+{
+    platform::PutImage(x, y, SpriteImage(sprite, k).Data(), op);
+}
+
+void ReleaseSprites()
+{
+    for (platform::Image& image : Round.sprites) image.Release();
+}
+
+void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+{
+    platform::SetColor(outline);
+    platform::Circle(x, y, r);
+    platform::SetFillStyle(platform::SolidFill, fill);
+    platform::FloodFill(x, y, outline);
+    shell::ResetColour();
+}
+
+void DrawBlimpolaTarget(int16_t x, int16_t y, int k, uint16_t u)
+{
+    DrawBall(x, y, u);
+    DrawItem(Items().on_target, x, y, Round.v[static_cast<size_t>(k - 1)], TargetPaint());
+}
+
+void BuildCreatureSprites()
+{
+    const Layout& l = Round.layout;
+    const int16_t x = ColumnX(1);
+    const int16_t y = static_cast<int16_t>(l.ty);
+    const int16_t u = static_cast<int16_t>(l.u);
+    for (int k = 1; k <= 5; ++k) {
+        DrawBall(x, y, static_cast<uint16_t>(l.u - k * (l.u / 6)));
+        CaptureAndErase(Sprite::Shrink, k, x - u, y - u, x + u, y + u);
+    }
+    const int16_t s = static_cast<int16_t>(l.s);
+    for (const uint8_t smiling : {1, 0}) {
+        if (Hercules())
+            drawing::DrawCreature(x, y, l.s, shell::Ink1, shell::Ink0, shell::Ink1, shell::Ink1,
+                                  smiling);
+        else
+            drawing::DrawCreature(x, y, l.s, shell::Ink3, shell::Ink1, shell::Ink0, shell::Ink2,
+                                  smiling);
+        CaptureAndErase(smiling ? Sprite::Smile : Sprite::Frown, 1, x - s, y - s, x + s, y + s);
+    }
+}
+
+void BuildTargetSprites()
+{
+    const int16_t y = static_cast<int16_t>(Round.layout.ty);
+    const int16_t u = static_cast<int16_t>(Round.layout.u);
+    for (int k = 1; k <= 5; ++k) {
+        const int16_t x = ColumnX(k);
+        DrawBlimpolaTarget(x, y, k, Round.layout.u);
+        Capture(Sprite::Target, k, x - u, y - u, x + u, y + u);
+    }
+}
+
+void BuildGunSprites()
+{
+    const Layout& l = Round.layout;
+    const int16_t x = static_cast<int16_t>(l.px);
+    const int16_t y = static_cast<int16_t>(l.py);
+    const int16_t u = static_cast<int16_t>(l.u);
+    const int16_t q = static_cast<int16_t>(l.u >> 2);
+
+    drawing::DrawDisc(x, y, l.u >> 2, shell::Ink1, Hercules() ? shell::Ink1 : shell::Ink3);
+    CaptureAndErase(Sprite::Shot, 1, x - q, y - q, x + q, y + q);
+
+    if (Hercules())
+        drawing::DrawGun(x, y, l.u, shell::Ink1, shell::Ink1);
+    else
+        drawing::DrawGun(x, y, l.u, shell::Ink3, shell::Ink2);
+    CaptureAndErase(Sprite::Gun, 1, x - u, y - u, x + u, y + (u >> 1));
+
+    const int16_t w = ItemHalfWidth();
+    const int16_t h = ItemHalfHeight();
+    for (int k = 1; k <= 5; ++k) {
+        DrawItem(Items().on_gun, x, y, Round.v[static_cast<size_t>(k - 1)], GunPaint());
+        CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
+    }
+}
+
+void DrawLandscape()
+{
+    const uint16_t max_x = shell::MaxX;
+    const uint16_t max_y = shell::MaxY;
+    const uint16_t u = Round.layout.u;
+    // A huge ellipse whose upper part fills the bottom of the play area from 2/5 of its height.
+    drawing::DrawOval(static_cast<int16_t>(max_x >> 1), static_cast<int16_t>((max_y / 10) * 9),
+                      max_x, max_y >> 1, shell::Ink3, shell::Ink3);
+
+    for (int i = 0; i < StarCount; ++i) {
+        const int16_t x = static_cast<int16_t>(platform::Random(max_x));
+        const int16_t y = static_cast<int16_t>(platform::Random(max_y));
+        platform::PutPixel(x, y, StarColour);
+    }
+
+    const auto& craters = Hercules() ? HercCraters : CgaCraters;
+    for (const Crater& crater : craters) {
+        const int16_t x = static_cast<int16_t>((max_x / 12) * crater.x_twelfths);
+        const int16_t y = static_cast<int16_t>((max_y / crater.y_div) * crater.y_mul);
+        const uint16_t xr = static_cast<uint16_t>((u / crater.xr_div) * crater.xr_mul);
+        const uint16_t yr = static_cast<uint16_t>(u / crater.yr_div);
+        if (Hercules())
+            drawing::DrawOval(x, y, xr, yr, shell::Ink0, shell::Ink0);
+        else
+            drawing::DrawOval(x, y, xr, yr, shell::Ink1, shell::Ink2);
+    }
+
+    // The stars fell on the balls too: the clean captures wipe them off.
+    const int16_t top = static_cast<int16_t>(Round.layout.ty - u);
+    for (int k = 1; k <= 5; ++k)
+        PutSprite(Sprite::Target, k, static_cast<int16_t>(ColumnX(k) - u), top, platform::CopyPut);
+}
+
+void PutGun(int16_t x)
+{
+    const Layout& l = Round.layout;
+    const int16_t y = static_cast<int16_t>(l.gy);
+    PutSprite(Sprite::Gun, 1, static_cast<int16_t>(x - l.u), static_cast<int16_t>(y - l.u),
+              platform::XORPut);
+    PutSprite(Sprite::Item, Round.a, static_cast<int16_t>(x - ItemHalfWidth()),
+              static_cast<int16_t>(y - ItemHalfHeight()), platform::XORPut);
+}
+
+void HitBurst(int16_t x, int16_t y, uint8_t t)
+{
+    const uint16_t u = Round.layout.u;
+    const int k = (x + u) / Round.layout.c;
+
+    platform::Sound(784);
+    shell::WaitTicks(t);
+    PutSprite(Sprite::Target, k, x, y, platform::XORPut);
+
+    for (int i = 0; i < SparkCount; ++i) {
+        const int16_t dx = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * u)));
+        const int16_t dy = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * u)));
+        platform::PutPixel(static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy), StarColour);
+    }
+
+    // The first ball is replaced by the second at once: the burst shows four balls.
+    PutSprite(Sprite::Shrink, 1, x, y, platform::XORPut);
+    for (int ball = 1; ball <= 4; ++ball) {
+        platform::Sound(ShrinkTonesHz[static_cast<size_t>(ball - 1)]);
+        PutSprite(Sprite::Shrink, ball, x, y, platform::XORPut);
+        PutSprite(Sprite::Shrink, ball + 1, x, y, platform::XORPut);
+        shell::WaitTicks(t);
+    }
+    PutSprite(Sprite::Shrink, 5, x, y, platform::XORPut);
+
+    // A last small ring where the ball was.
+    const int16_t cx = static_cast<int16_t>(x + u);
+    const int16_t cy = static_cast<int16_t>(y + u);
+    platform::SetColor(shell::MaxColour);
+    platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
+    platform::Circle(cx, cy, u / 12);
+    shell::WaitTicks(t);
+    platform::SetColor(0);
+    platform::Circle(cx, cy, u / 12);
+    platform::NoSound();
+    platform::SetColor(shell::MaxColour);
+}
+
+void SolvedBuzz(int16_t x, int16_t y, uint8_t t)
+{
+    platform::Sound(175);
+    PutSprite(Sprite::Smile, 1, x, y, platform::XORPut);
+    PutSprite(Sprite::Frown, 1, x, y, platform::XORPut);
+    shell::WaitTicks(t);
+    platform::Sound(131);
+    shell::WaitTicks(t);
+    PutSprite(Sprite::Frown, 1, x, y, platform::XORPut);
+    PutSprite(Sprite::Smile, 1, x, y, platform::XORPut);
+    platform::NoSound();
+}
+
+void WinCelebration()
+{
+    const Layout& l = Round.layout;
+    const int16_t top = static_cast<int16_t>(l.ty - l.s);
+    PutGun(Round.gun_x);
+    shell::WaitTicks(3);
+    for (int i = 0; i < CelebrationBlinks; ++i) {
+        const int k = platform::Random(5) + 1;
+        platform::Sound(static_cast<uint16_t>(platform::Random(1000) + 130));
+        // A second put of the same creature makes it vanish, a third brings it back.
+        PutSprite(Sprite::Smile, 1, static_cast<int16_t>(ColumnX(k) - l.s), top, platform::XORPut);
+        shell::WaitTicks(3);
+        platform::NoSound();
+    }
+    for (int k = 1; k <= 5; ++k)
+        PutSprite(Sprite::Smile, 1, static_cast<int16_t>(ColumnX(k) - l.s), top, platform::CopyPut);
+}
+
+}  // namespace blimpola

@@ -1,0 +1,584 @@
+// The SDL host: window and presentation, key mapping, idle waits, the speaker on the sound card.
+#include "host/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstddef>
+#include <optional>
+#include <thread>
+
+#include "host/bios_keys.h"
+#include "platform/keyboard.h"
+
+namespace host {
+namespace {
+
+constexpr const char* WindowTitle = "GLIMP-TORVA-NESK";
+// The window's size at scale 1: the 320x200 picture at 4:3.
+constexpr int BaseWidth = 320;
+constexpr int BaseHeight = 240;
+
+// Blinking attributes and the cursor change phase every quarter second (2 Hz).
+constexpr uint64_t BlinkPhaseUs = 250000;
+
+// The sound card plays this far behind the program, so that the program's
+// tone changes, stamped with their time, reach the synthesizer before it
+// renders their moment.
+constexpr uint64_t AudioLagUs = 20000;
+// The card's clock and ours drift apart, and callbacks come in bursts; past
+// this the stream is brought back to the lag.
+constexpr uint64_t AudioSlackUs = 15000;
+constexpr int AudioWantRateHz = 48000;
+constexpr int AudioBufferFrames = 480;  // 10 ms at 48 kHz
+
+// A sleep ends up to this much late; the rest of a precise sleep is spun.
+constexpr uint64_t SleepOvershootUs = 200;
+// SDL waits in whole milliseconds; shorter waits sleep without it.
+constexpr uint64_t ShortestEventWaitUs = 2000;
+
+constexpr uint64_t TickDenominatorUs = 65536ull * 1000000;  // one tick is 65536 PIT cycles
+
+volatile std::sig_atomic_t Signalled = 0;
+
+void OnSignal(int)
+{
+    Signalled = 1;
+}
+
+struct NamedSdlKey {
+    SDL_Keycode sym;
+    PcKey key;
+};
+
+constexpr std::array<NamedSdlKey, 25> NamedSdlKeys = {{
+    {SDLK_ESCAPE, PcKey::Esc},     {SDLK_RETURN, PcKey::Enter},
+    {SDLK_KP_ENTER, PcKey::Enter}, {SDLK_BACKSPACE, PcKey::Backspace},
+    {SDLK_TAB, PcKey::Tab},        {SDLK_UP, PcKey::Up},
+    {SDLK_DOWN, PcKey::Down},      {SDLK_LEFT, PcKey::Left},
+    {SDLK_RIGHT, PcKey::Right},    {SDLK_HOME, PcKey::Home},
+    {SDLK_END, PcKey::End},        {SDLK_PAGEUP, PcKey::PgUp},
+    {SDLK_PAGEDOWN, PcKey::PgDn},  {SDLK_INSERT, PcKey::Ins},
+    {SDLK_DELETE, PcKey::Del},     {SDLK_F1, PcKey::F1},
+    {SDLK_F2, PcKey::F2},          {SDLK_F3, PcKey::F3},
+    {SDLK_F4, PcKey::F4},          {SDLK_F5, PcKey::F5},
+    {SDLK_F6, PcKey::F6},          {SDLK_F7, PcKey::F7},
+    {SDLK_F8, PcKey::F8},          {SDLK_F9, PcKey::F9},
+    {SDLK_F10, PcKey::F10},
+}};
+
+// The modifier keys, one bit each in the held set, and their BIOS flag bits.
+struct ModifierKey {
+    SDL_Scancode scancode;
+    uint8_t bios_bit;
+};
+
+constexpr std::array<ModifierKey, 6> ModifierKeys = {{
+    {SDL_SCANCODE_RSHIFT, platform::RightShiftBit},
+    {SDL_SCANCODE_LSHIFT, platform::LeftShiftBit},
+    {SDL_SCANCODE_LCTRL, platform::CtrlBit},
+    {SDL_SCANCODE_RCTRL, platform::CtrlBit},
+    {SDL_SCANCODE_LALT, platform::AltBit},
+    {SDL_SCANCODE_RALT, platform::AltBit},
+}};
+
+constexpr uint8_t ModifierFlagBits =
+    platform::RightShiftBit | platform::LeftShiftBit | platform::CtrlBit | platform::AltBit;
+
+// The BIOS pair a key press gives on a US keyboard; nothing for keys the PC did not have.
+std::optional<platform::BiosKey> BiosKeyFor(const SDL_Keysym& k)
+{
+    Modifiers mods;
+    mods.shift = (k.mod & KMOD_SHIFT) != 0;
+    mods.ctrl = (k.mod & KMOD_CTRL) != 0;
+    mods.alt = (k.mod & KMOD_ALT) != 0;
+    for (const NamedSdlKey& n : NamedSdlKeys)
+        if (n.sym == k.sym) return KeyFor(n.key, mods);
+    if (k.sym < ' ' || k.sym > '~') return std::nullopt;
+    const char ch = static_cast<char>(k.sym);
+    // Caps Lock turns letters, and only letters, to the other case.
+    if ((k.mod & KMOD_CAPS) != 0 && ch >= 'a' && ch <= 'z') mods.shift = !mods.shift;
+    return CharKey(ch, mods);
+}
+
+// The largest 4:3 rectangle in the middle of the window.
+SDL_Rect FourThreeIn(int w, int h)
+{
+    SDL_Rect r{0, 0, w, h};
+    if (w * 3 > h * 4)
+        r.w = h * 4 / 3;
+    else
+        r.h = w * 3 / 4;
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+// When the BIOS tick count next moves, on the host's clock.
+uint64_t NextTickUs(const platform::Machine& m, uint64_t now_us)
+{
+    const uint64_t start = m.clock.start_time_of_day_us;
+    const uint64_t ticks = (start + now_us) * platform::PitClockHz / TickDenominatorUs;
+    const uint64_t next =
+        ((ticks + 1) * TickDenominatorUs + platform::PitClockHz - 1) / platform::PitClockHz;
+    return next - start;
+}
+
+bool BlinkVisible(uint64_t now_us)
+{
+    return (now_us / BlinkPhaseUs) % 2 == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& error)
+{
+    std::unique_ptr<SdlHost> host(new SdlHost(options));
+    if (!host->OpenDisplay(error)) return nullptr;
+    if (!options.mute && options.volume > 0) host->OpenAudio(options);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    return host;
+}
+
+SdlHost::SdlHost(const Options& options)
+    : phosphor_(options.phosphor),
+      scale_(options.scale),
+      fullscreen_(options.fullscreen),
+      start_(std::chrono::steady_clock::now())
+{
+}
+
+SdlHost::~SdlHost()
+{
+    if (audio_device_ != 0) {
+        // Let the stream play on to silence before the card is closed, so that
+        // a tone does not stop with a click.
+        Silence();
+        const uint64_t give_up = Microseconds() + 4 * AudioLagUs;
+        while (synth_->RenderedMicros() < silent_from_us_ + 2000 && Microseconds() < give_up)
+            SleepUntil(Microseconds() + 2000, false);
+        SDL_CloseAudioDevice(audio_device_);
+    }
+    SDL_FreeSurface(shadow_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    Signalled = 0;
+}
+
+bool SdlHost::OpenDisplay(std::string& error)
+{
+    // Closing and signals end the run through our own handlers, with the speaker silenced.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display can be opened (") + SDL_GetError() + ")";
+        return false;
+    }
+    // The picture is scaled here and only its changed rows go to the window.
+    // X11 and the offscreen driver take them straight into the window's own
+    // pixels; through a texture every blink of the cursor would redraw the
+    // whole window, which costs dearly where OpenGL runs without a GPU.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "x11" || driver == "offscreen")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    int scale = scale_;
+    if (scale == 0) {
+        // As large as fits in nine tenths of the desktop.
+        SDL_Rect usable{0, 0, BaseWidth, BaseHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale =
+            std::max(1, std::min(usable.w * 9 / 10 / BaseWidth, usable.h * 9 / 10 / BaseHeight));
+    }
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               BaseWidth * scale, BaseHeight * scale, flags);
+    if (window_ == nullptr) {
+        error = std::string("no display can be opened (") + SDL_GetError() + ")";
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, BaseWidth, BaseHeight);
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        refresh_us_ = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+    return true;
+}
+
+void SdlHost::OpenAudio(const Options& options)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = AudioWantRateHz;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = AudioBufferFrames;
+    want.callback = &SdlHost::AudioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio_device_ == 0) return;
+    audio_rate_hz_ = have.freq;
+    synth_ =
+        std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(options.volume) / 100, false);
+    discard_.resize(static_cast<size_t>(have.samples));
+    SDL_PauseAudioDevice(audio_device_, 0);
+}
+
+void SdlHost::AudioCallback(void* self, uint8_t* stream, int len)
+{
+    static_cast<SdlHost*>(self)->FillAudio(reinterpret_cast<float*>(stream),
+                                           static_cast<size_t>(len) / sizeof(float));
+}
+
+void SdlHost::FillAudio(float* out, size_t frames)
+{
+    const uint64_t now = Microseconds();
+    const uint64_t target = now > AudioLagUs ? now - AudioLagUs : 0;
+    const auto frames_in = [this](uint64_t us) {
+        return static_cast<size_t>(us * static_cast<uint64_t>(audio_rate_hz_) / 1000000);
+    };
+    uint64_t rendered = synth_->RenderedMicros();
+    // Behind: skip ahead to the lag, rendering what is skipped so that no change is lost.
+    if (rendered + AudioSlackUs < target) {
+        while (rendered < target) {
+            const size_t n =
+                std::min(discard_.size(), std::max<size_t>(1, frames_in(target - rendered)));
+            synth_->Render(discard_.data(), n);
+            rendered = synth_->RenderedMicros();
+        }
+    }
+    // Ahead: hold the last sample for a while, so the program gets its lead back.
+    size_t hold = 0;
+    if (rendered > target + AudioSlackUs) hold = std::min(frames, frames_in(rendered - target));
+    std::fill(out, out + hold, last_sample_);
+    synth_->Render(out + hold, frames - hold);
+    if (frames > 0) last_sample_ = out[frames - 1];
+}
+
+uint64_t SdlHost::Microseconds()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - start_)
+                                     .count());
+}
+
+void SdlHost::Sleep(uint32_t micros)
+{
+    const uint64_t deadline = Microseconds() + micros;
+    SDL_PumpEvents();
+    quit_asked_ = quit_asked_ || SDL_HasEvent(SDL_QUIT);
+    EndIfAsked();
+    SleepUntil(deadline, true);
+}
+
+void SdlHost::SleepUntil(uint64_t deadline_us, bool precise)
+{
+    const uint64_t now = Microseconds();
+    if (now >= deadline_us) return;
+    const uint64_t left = deadline_us - now;
+    if (!precise) {
+        std::this_thread::sleep_for(std::chrono::microseconds(left));
+        return;
+    }
+    if (left > SleepOvershootUs)
+        std::this_thread::sleep_for(std::chrono::microseconds(left - SleepOvershootUs));
+    while (Microseconds() < deadline_us) {
+    }
+}
+
+void SdlHost::Poll(platform::Machine& m, platform::Wait)
+{
+    bool news = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) news = Handle(m, e) || news;
+    EndIfAsked();
+    if (m.video.serial != polled_serial_) news = true;
+    polled_serial_ = m.video.serial;
+    if (speaker_changed_) news = true;
+    speaker_changed_ = false;
+
+    const uint64_t now = Microseconds();
+    if (PresentDue(m, now)) Present(m);
+    if (!news) {
+        WaitForNews(m, now);
+        EndIfAsked();
+    }
+}
+
+void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)
+{
+    uint64_t deadline = NextTickUs(m, now_us);
+    if (shown_ && m.video.kind == platform::VideoKind::Text)
+        deadline = std::min(deadline, (now_us / BlinkPhaseUs + 1) * BlinkPhaseUs);
+    if (shown_ && presented_ && (m.video.serial != presented_serial_ || redraw_))
+        deadline = std::min(deadline, last_present_us_ + refresh_us_);
+    if (deadline <= now_us) return;
+    if (deadline - now_us < ShortestEventWaitUs) {
+        SleepUntil(deadline, false);
+        return;
+    }
+    // Wake a millisecond early; the poll after this one sleeps out the rest.
+    const int wait_ms = static_cast<int>((deadline - now_us) / 1000) - 1;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, wait_ms) == 0) return;
+    Handle(m, e);
+    while (SDL_PollEvent(&e) != 0) Handle(m, e);
+}
+
+bool SdlHost::Handle(platform::Machine& m, const SDL_Event& e)
+{
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_asked_ = true;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_asked_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_modifiers_ = 0;
+            redraw_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            for (size_t i = 0; i < ModifierKeys.size(); ++i) {
+                if (ModifierKeys[i].scancode != e.key.keysym.scancode) continue;
+                const auto bit = static_cast<uint8_t>(1u << i);
+                held_modifiers_ = down ? held_modifiers_ | bit : held_modifiers_ & ~bit;
+            }
+            if (down) {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+                if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+                    if (e.key.repeat == 0) ToggleFullscreen();
+                    return false;
+                }
+                if (const auto key = BiosKeyFor(e.key.keysym)) platform::PushKey(*key);
+            }
+            break;
+        }
+        default:
+            return false;
+    }
+    uint8_t flags = 0;
+    for (size_t i = 0; i < ModifierKeys.size(); ++i)
+        if ((held_modifiers_ & (1u << i)) != 0) flags |= ModifierKeys[i].bios_bit;
+    m.keyboard.shift_flags =
+        static_cast<uint8_t>((m.keyboard.shift_flags & ~ModifierFlagBits) | flags);
+    return true;
+}
+
+void SdlHost::ToggleFullscreen()
+{
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    redraw_ = true;
+}
+
+void SdlHost::EndIfAsked()
+{
+    if (Signalled == 0 && !quit_asked_) return;
+    Silence();
+    throw platform::ProgramExit{0};
+}
+
+void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
+{
+    speaker_changed_ = true;
+    if (!synth_) return;
+    synth_->Push(micros, hz);
+    sounding_ = hz != 0;
+    if (!sounding_) silent_from_us_ = micros;
+}
+
+void SdlHost::Silence()
+{
+    if (sounding_) SpeakerChanged(Microseconds(), 0);
+}
+
+void SdlHost::VideoModeChanged(const platform::Machine&)
+{
+    if (!shown_) SDL_ShowWindow(window_);
+    shown_ = true;
+    redraw_ = true;
+}
+
+bool SdlHost::PresentDue(const platform::Machine& m, uint64_t now_us) const
+{
+    if (!shown_) return false;
+    if (presented_ && now_us < last_present_us_ + refresh_us_) return false;
+    const bool text = m.video.kind == platform::VideoKind::Text;
+    return !presented_ || redraw_ || m.video.serial != presented_serial_ ||
+           (text && BlinkVisible(now_us) != presented_phase_);
+}
+
+void SdlHost::Present(const platform::Machine& m)
+{
+    const uint64_t now = Microseconds();
+    const bool phase = BlinkVisible(now);
+    RenderScreen(m, phosphor_, phase, phase, image_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const std::array<int, 4> key = {surface->w, surface->h, image_.width, image_.height};
+    const bool fresh = surface != laid_out_for_ || key != layout_key_;
+    if (fresh) {
+        Layout(surface);
+        laid_out_for_ = surface;
+        layout_key_ = key;
+    }
+    const size_t picture_rows = static_cast<size_t>(image_.height);
+    const size_t row_pixels = static_cast<size_t>(image_.width);
+    row_changed_.assign(picture_rows, fresh);
+    if (!fresh) {
+        for (size_t r = 0; r < picture_rows; ++r)
+            row_changed_[r] =
+                !std::equal(&image_.pixels[r * row_pixels], &image_.pixels[(r + 1) * row_pixels],
+                            &drawn_image_.pixels[r * row_pixels]);
+    }
+
+    // When the window surface is not 32-bit RGB, the picture is drawn into a
+    // 32-bit shadow and converted from there.
+    SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
+    SDL_LockSurface(target);
+    const std::pair<int, int> drawn = Draw(static_cast<uint32_t*>(target->pixels),
+                                           target->pitch / static_cast<int>(sizeof(uint32_t)));
+    SDL_UnlockSurface(target);
+    const int top = drawn.first;
+    const int bottom = drawn.second;
+    // The rows drawn, as a band across the picture.
+    const auto band = [&] { return SDL_Rect{dest_x_, dest_y_ + top, dest_w_, bottom - top}; };
+    if (shadow_ != nullptr && top < bottom) {
+        SDL_Rect from = band();
+        SDL_Rect to = band();
+        SDL_BlitSurface(shadow_, &from, surface, &to);
+    }
+    // A new layout, or a window uncovered or changed, needs all that the surface holds.
+    if (fresh || redraw_) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (top < bottom) {
+        const SDL_Rect rect = band();
+        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+    std::swap(image_, drawn_image_);
+
+    presented_ = true;
+    presented_serial_ = m.video.serial;
+    presented_phase_ = phase;
+    redraw_ = false;
+    last_present_us_ = now;
+}
+
+// Sharp scaling of one axis: the picture's n pixels are first enlarged to the
+// largest whole multiple that fits in the window's d pixels, with hard edges,
+// and that is then stretched smoothly to d. Only window pixels that straddle
+// two enlarged picture pixels blend them.
+void SdlHost::MakeTaps(int n, int d, std::vector<Tap>& taps)
+{
+    const int k = std::max(1, d / n);
+    const int enlarged = n * k;
+    taps.resize(static_cast<size_t>(d));
+    for (int i = 0; i < d; ++i) {
+        const double u = std::max(0.0, (i + 0.5) * enlarged / d - 0.5);
+        const int a = std::min(static_cast<int>(u), enlarged - 1);
+        const int b = std::min(a + 1, enlarged - 1);
+        Tap& t = taps[static_cast<size_t>(i)];
+        t.first = static_cast<uint16_t>(a / k);
+        t.second = static_cast<uint16_t>(b / k);
+        t.weight = t.first == t.second ? 0 : static_cast<uint16_t>(std::lround((u - a) * 256));
+    }
+}
+
+namespace {
+
+// a and b mixed, b weighing w/256; each 8-bit channel on its own.
+uint32_t Blend(uint32_t a, uint32_t b, uint32_t w)
+{
+    const uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8;
+    const uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w) >> 8;
+    return (rb & 0xFF00FF) | (g & 0x00FF00);
+}
+
+// Two rows mixed, b weighing w/256, byte by byte: every channel, and the
+// opaque alpha both rows have, blends on its own. Written over bytes so that
+// the compiler can blend sixteen of them at a time.
+void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, size_t pixels)
+{
+    const auto* pa = reinterpret_cast<const uint8_t*>(a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(b);
+    auto* po = reinterpret_cast<uint8_t*>(out);
+    const auto wa = static_cast<uint16_t>(256 - w);
+    const auto wb = static_cast<uint16_t>(w);
+    for (size_t i = 0; i < pixels * 4; ++i)
+        po[i] = static_cast<uint8_t>((pa[i] * wa + pb[i] * wb) >> 8);
+}
+
+// Opaque in a surface with alpha; ignored in one without.
+constexpr uint32_t Opaque = 0xFF000000;
+
+}  // namespace
+
+void SdlHost::Layout(SDL_Surface* surface)
+{
+    const SDL_Rect dest = FourThreeIn(surface->w, surface->h);
+    dest_x_ = dest.x;
+    dest_y_ = dest.y;
+    dest_w_ = dest.w;
+    dest_h_ = dest.h;
+    MakeTaps(image_.width, dest_w_, columns_);
+    blended_columns_.clear();
+    for (size_t x = 0; x < columns_.size(); ++x)
+        if (columns_[x].weight != 0) blended_columns_.push_back(x);
+    MakeTaps(image_.height, dest_h_, rows_);
+    for (std::vector<uint32_t>& row : wide_rows_) row.resize(static_cast<size_t>(dest_w_));
+    SDL_FreeSurface(shadow_);
+    shadow_ = nullptr;
+    const uint32_t format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        shadow_ =
+            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_FillRect(shadow_, nullptr, 0);
+    }
+    SDL_FillRect(surface, nullptr, 0);
+}
+
+std::pair<int, int> SdlHost::Draw(uint32_t* target, int pitch_pixels)
+{
+    const size_t width = static_cast<size_t>(dest_w_);
+    const size_t row_pixels = static_cast<size_t>(image_.width);
+    // Window rows go down the picture, so the two picture rows they blend are
+    // kept stretched in a pair of buffers that stay in the cache.
+    std::array<int, 2> held = {-1, -1};
+    const auto stretched = [&](int r) -> const uint32_t* {
+        for (size_t i = 0; i < 2; ++i)
+            if (held[i] == r) return wide_rows_[i].data();
+        const size_t slot = held[0] < held[1] ? 0 : 1;
+        held[slot] = r;
+        const uint32_t* src = &image_.pixels[static_cast<size_t>(r) * row_pixels];
+        uint32_t* wide = wide_rows_[slot].data();
+        for (size_t x = 0; x < width; ++x) wide[x] = src[columns_[x].first] | Opaque;
+        for (const size_t x : blended_columns_) {
+            const Tap& t = columns_[x];
+            wide[x] = Blend(src[t.first], src[t.second], t.weight) | Opaque;
+        }
+        return wide;
+    };
+    int top = dest_h_;
+    int bottom = 0;
+    for (int y = 0; y < dest_h_; ++y) {
+        const Tap& t = rows_[static_cast<size_t>(y)];
+        if (!row_changed_[t.first] && !row_changed_[t.second]) continue;
+        top = std::min(top, y);
+        bottom = y + 1;
+        uint32_t* out = target + static_cast<ptrdiff_t>(dest_y_ + y) * pitch_pixels + dest_x_;
+        const uint32_t* a = stretched(t.first);
+        if (t.weight == 0)
+            std::copy(a, a + width, out);
+        else
+            BlendRow(a, stretched(t.second), t.weight, out, width);
+    }
+    return {top, bottom};
+}
+
+}  // namespace host

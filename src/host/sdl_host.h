@@ -1,0 +1,134 @@
+// The SDL host: the emulated screen in a window, real keys, the speaker on the sound card.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/host.h"
+#include "host/options.h"
+#include "host/screen_image.h"
+#include "host/speaker_synth.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace host {
+
+class SdlHost : public platform::Host {
+   public:
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    uint64_t Microseconds() override;
+    // Sleeps most of the time and finishes precisely, so 1 ms delays last 1 ms.
+    void Sleep(uint32_t micros) override;
+    // Delivers keys and the held modifiers, presents when due; a poll that
+    // finds nothing new sleeps until an event, the next tick, frame or blink.
+    void Poll(platform::Machine& m, platform::Wait why) override;
+    void SpeakerChanged(uint64_t micros, uint16_t hz) override;
+    // Shows the window at the first change.
+    void VideoModeChanged(const platform::Machine& m) override;
+
+    // Draws the machine's screen into the window now; only rows that changed
+    // since the last picture are drawn again.
+    void Present(const platform::Machine& m);
+
+    // The window (hidden until the first video mode change).
+    SDL_Window* Window() const { return window_; }
+    // The sound card's sample rate; 0 when the speaker plays silently.
+    int AudioRateHz() const { return audio_rate_hz_; }
+
+   private:
+    friend std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& error);
+    explicit SdlHost(const Options& options);
+
+    // Where a window pixel of one axis takes its colour from: picture pixel
+    // `first`, blended with `second` by weight/256.
+    struct Tap {
+        uint16_t first = 0;
+        uint16_t second = 0;
+        uint16_t weight = 0;
+    };
+
+    // The taps of one axis: n picture pixels shown over d window pixels.
+    static void MakeTaps(int n, int d, std::vector<Tap>& taps);
+
+    bool OpenDisplay(std::string& error);
+    void OpenAudio(const Options& options);
+    static void AudioCallback(void* self, uint8_t* stream, int len);
+    void FillAudio(float* out, size_t frames);
+
+    // Handles one event; true when it brought something the program may see.
+    bool Handle(platform::Machine& m, const SDL_Event& e);
+    void ToggleFullscreen();
+    // Silences the speaker and ends the run when the window was closed or a signal came.
+    void EndIfAsked();
+    void Silence();
+    bool PresentDue(const platform::Machine& m, uint64_t now_us) const;
+    // Waits for an event until the next moment the program or the screen could change.
+    void WaitForNews(platform::Machine& m, uint64_t now_us);
+    void SleepUntil(uint64_t deadline_us, bool precise);
+    // Fits the picture into the window surface: the 4:3 rectangle, its taps,
+    // black around it.
+    void Layout(SDL_Surface* surface);
+    // Draws the window rows that show changed rows of image_ into `target`
+    // (32-bit pixels); the first and one past the last row drawn.
+    std::pair<int, int> Draw(uint32_t* target, int pitch_pixels);
+
+    Phosphor phosphor_ = Phosphor::White;
+    int scale_ = 0;
+    bool fullscreen_ = false;
+    std::chrono::steady_clock::time_point start_;
+
+    SDL_Window* window_ = nullptr;
+    uint64_t refresh_us_ = 16667;
+
+    // The picture as drawn last time and now, and how it sits in the window.
+    ScreenImage image_;
+    ScreenImage drawn_image_;
+    SDL_Surface* laid_out_for_ = nullptr;  // the window surface the layout was made for
+    std::array<int, 4> layout_key_{};      // surface and picture sizes of the layout
+    int dest_x_ = 0, dest_y_ = 0, dest_w_ = 0, dest_h_ = 0;
+    std::vector<Tap> columns_;             // one a window column of the 4:3 rectangle
+    std::vector<size_t> blended_columns_;  // the columns that blend two picture pixels
+    std::vector<Tap> rows_;                // one a window row
+    // Two picture rows stretched to the rectangle's width.
+    std::array<std::vector<uint32_t>, 2> wide_rows_;
+    std::vector<bool> row_changed_;
+    // Where the picture is drawn when the window surface is not 32-bit RGB.
+    SDL_Surface* shadow_ = nullptr;
+
+    // What the window shows, and what the last poll saw.
+    bool shown_ = false;
+    bool presented_ = false;
+    uint64_t presented_serial_ = 0;
+    bool presented_phase_ = false;  // blink and cursor phase of the last picture
+    bool redraw_ = false;           // the window needs the picture again
+    uint64_t last_present_us_ = 0;
+    uint64_t polled_serial_ = 0;
+    bool speaker_changed_ = false;
+    bool quit_asked_ = false;
+    uint8_t held_modifiers_ = 0;  // the Shift, Ctrl and Alt keys held, one bit a key
+
+    uint32_t audio_device_ = 0;
+    int audio_rate_hz_ = 0;
+    std::unique_ptr<SpeakerSynth> synth_;
+    std::vector<float> discard_;  // where the audio thread renders what it skips
+    float last_sample_ = 0;
+    bool sounding_ = false;
+    uint64_t silent_from_us_ = 0;  // when the speaker last fell silent
+};
+
+// Opens the display (the window stays hidden until the first video mode
+// change) and, unless muted, the sound card; without a sound card the speaker
+// plays silently. Null, and `error` set to one line, when no display can be opened.
+std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& error);
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// Small operations the shell and every game share: waits, sounds, panels, frames, sorts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Reads and drops every key that waits in the keyboard buffer.
+void FlushKeys();
+
+// Waits until the BIOS tick count has moved n ticks (one tick is about 55 ms) from where it
+// stood. The distance is taken either way, so the count's reset at midnight ends a wait early.
+void WaitTicks(uint8_t n);
+
+// A two-tick tone; the speaker is silent afterwards.
+void ToneTicks(uint16_t hz);
+// The falling buzz of a wrong answer: 175 Hz then 131 Hz, n ticks each.
+void WrongBuzz(uint8_t n);
+// Ten random tones of 1 ms each between 40 and 639 Hz.
+void CrackleSound();
+// A 10 ms blip at 523 Hz.
+void MidBeep();
+// A 10 ms blip at 784 Hz.
+void HighBeep();
+
+// The decimal digits of value, with a minus sign when it is negative.
+std::string IntToStr(int32_t value);
+
+// Writes text at the cursor in the given attribute; the attribute stays in TextAttr.
+void WriteIn(uint8_t attr, std::string_view text);
+
+// SetColor(MaxColour).
+void ResetColour();
+// The whole screen as the viewport.
+void FullViewport();
+// Draws the current viewport's own border in colour.
+void FrameViewport(uint8_t colour);
+// The framed title strip across the top; leaves the play viewport (1, 13)-(MaxX-1, MaxY-1).
+void TitlePanel(std::string_view text, uint8_t colour);
+// The framed footer strip across the bottom; after TitlePanel it leaves the play viewport
+// (1, 13)-(MaxX-1, MaxY-13).
+void FooterPanel(std::string_view text, uint8_t colour);
+
+// x := x + step, wrapping round: past low (or below 0) to high, past high to low.
+void WrapAdd(int16_t& x, int16_t step, uint16_t low, uint16_t high);
+
+// A double-line box in text mode, in attr, in the current window's coordinates. The corner
+// at (40, 25) is stored straight into screen memory so that the screen does not scroll.
+void DrawTextFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr);
+
+// Ascending sorts that swap on "less than", so equal values keep their places.
+void SortFive(std::array<uint16_t, 5>& a);
+void SortTen(std::array<uint16_t, 10>& a);
+
+}  // namespace shell

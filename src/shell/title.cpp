@@ -1,0 +1,239 @@
+// The title screen: the three words among balls, parachutes and a jumbled train, the emphasis
+// moving.
+#include "shell/title.h"
+
+#include <array>
+#include <string_view>
+
+#include "drawing/figures.h"
+#include "drawing/items.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
+#include "shell/display.h"
+#include "shell/helpers.h"
+
+namespace shell {
+namespace {
+
+// The tens digit of each wagon, left to right: the engine (0) is eighth, the van (9) third.
+constexpr std::array<uint8_t, 10> TitleDigitTable = {8, 1, 9, 4, 2, 7, 3, 0, 6, 5};
+
+// SetUserCharSize arguments on the stroked font at size 4.
+struct CharSize {
+    uint16_t mult_x = 1;
+    uint16_t div_x = 1;
+    uint16_t mult_y = 1;
+    uint16_t div_y = 1;
+};
+
+constexpr CharSize NormalWordSize = {2, 3, 2, 3};
+
+// A word of the product name. Its centre is (MaxX shr 1, MaxY div y_divisor), moved by
+// half its height at the size it is drawn in: up (-1), not at all (0) or down (+1).
+struct TitleWord {
+    std::string_view text;
+    uint8_t ink = 0;  // which of Ink0..Ink3
+    uint16_t y_divisor = 1;
+    int8_t half_height_shift = 0;
+    CharSize enlarged_cga;
+    CharSize enlarged_herc;
+};
+
+constexpr std::array<TitleWord, 3> TitleWords = {{
+    {"GLIMP", 3, 6, -1, {5, 3, 1, 1}, {4, 1, 3, 2}},
+    {"TORVA", 1, 3, 0, {3, 2, 1, 1}, {3, 1, 3, 2}},
+    {"NESK", 2, 2, 1, {7, 2, 1, 1}, {7, 1, 3, 2}},
+}};
+
+// An animation step every 37 ticks, about two seconds.
+constexpr uint32_t StepTicks = 37;
+
+
+
+bool Hercules()
+{
+    return GraphDriver == HercDriver;
+}
+
+uint8_t InkOf(uint8_t role)
+{
+    const std::array<uint8_t, 4> inks = {Ink0, Ink1, Ink2, Ink3};
+    return inks[role];
+}
+
+int16_t I16(int v)
+{
+    return static_cast<int16_t>(v);
+}
+
+const TitleWord& WordOf(uint8_t word)
+{
+    return TitleWords[word - 1u];
+}
+
+const CharSize& EnlargedSize(uint8_t word)
+{
+    return Hercules() ? WordOf(word).enlarged_herc : WordOf(word).enlarged_cga;
+}
+
+void SetWordSize(const CharSize& size)
+{
+    platform::SetUserCharSize(size.mult_x, size.div_x, size.mult_y, size.div_y);
+}
+
+// Draws a word at its centre in the size and colour in force; the centre's height offset
+// comes from the text height of that size.
+void DrawWord(uint8_t word)
+{
+    const TitleWord& w = WordOf(word);
+    const int half_height = platform::TextHeight("x") >> 1;
+    const int y = MaxY / w.y_divisor + w.half_height_shift * half_height;
+    platform::OutTextXY(I16(MaxX >> 1), I16(y), w.text);
+}
+
+void DrawWordIn(uint8_t word, const CharSize& size, uint8_t colour)
+{
+    SetWordSize(size);
+    platform::SetColor(colour);
+    DrawWord(word);
+}
+
+uint32_t TickDistance(uint32_t a, uint32_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+// The ball's body is the filled disc the games draw too.
+void TitleDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+{
+    drawing::DrawDisc(x, y, r, outline, fill);
+}
+
+void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
+{
+    platform::Randomize();
+    if (Hercules()) {
+        // A white ball with dark pips.
+        TitleDisc(x, y, r, Ink1, Ink1);
+        drawing::DrawPips(x, y, r / 3, r / 7, pips, Ink0, Ink0);
+    } else {
+        TitleDisc(x, y, r, Ink3, Ink2);
+        drawing::DrawPips(x, y, r / 3, r / 7, pips, Ink3, Ink1);
+    }
+    ResetColour();
+}
+
+void TitleParachute(int16_t x, int16_t y, uint16_t s, uint16_t value, uint8_t canopy_outline,
+                    uint8_t canopy_fill, uint8_t cup_colour)
+{
+    const int d = Hercules() ? drawing::RoundHalfAway(s * AspectRatio) : s;
+    drawing::DrawCanopy(x, y, s, canopy_outline, canopy_fill);
+    drawing::DrawCup(x, I16(y + d), s / 2, cup_colour);
+    const int16_t number_y = I16(y - s / 3);
+    if (Hercules()) {
+        drawing::DrawNumber(x, number_y, value, Ink0, 2);
+    } else {
+        drawing::DrawNumber(x, number_y, value, Ink1, 1);
+    }
+    ResetColour();
+}
+
+// The wagon's number: its tens digit from the table, its units from the clock. Re-seeding
+// just before each draw means wagons drawn within one clock tick share their last digit.
+uint16_t TitleNumber(uint8_t position)
+{
+    platform::Randomize();
+    return static_cast<uint16_t>(platform::Random(10) + 10 * TitleDigitTable[position]);
+}
+
+void TitleWagon(int16_t x, int16_t y, uint16_t s, uint8_t position)
+{
+    const uint16_t value = TitleNumber(position);
+    const uint8_t fill = Hercules() ? Ink0 : Ink2;
+    if (value <= 9) {
+        drawing::DrawEngine(x, y, s, Ink3, fill);
+    } else if (value <= 89) {
+        drawing::DrawCarriage(x, y, s, Ink3, fill);
+    } else {
+        drawing::DrawVan(x, y, s, Ink3, fill);
+    }
+    drawing::DrawNumber(x, y, value, Ink1, Hercules() ? 2 : 1);
+    ResetColour();
+}
+
+void DrawTitleScreen()
+{
+    TitlePanel(MakerNotice, Ink2);
+    FooterPanel("Press SPACEBAR to start or Q to quit..", Ink2);
+
+    platform::SetTextStyle(platform::TriplexFont, platform::HorizDir, 4);
+    platform::SetTextJustify(platform::CenterText, platform::CenterText);
+    DrawWordIn(1, EnlargedSize(1), InkOf(WordOf(1).ink));
+    DrawWordIn(2, NormalWordSize, InkOf(WordOf(2).ink));
+    DrawWordIn(3, NormalWordSize, InkOf(WordOf(3).ink));
+
+    const uint16_t ball_r = static_cast<uint16_t>((MaxX / 6 - 4) >> 1);
+    platform::Randomize();
+    const auto pips = static_cast<uint8_t>(platform::Random(4) + 3);
+    TitleBall(I16(MaxX >> 3), I16(MaxY >> 3), ball_r, pips);
+    TitleBall(I16((MaxX * 7) >> 3), I16(MaxY >> 3), ball_r, pips);
+
+    const int t = (2 * ((MaxX / 7 - 4) >> 1)) / 3;
+    const uint16_t v = platform::Random(7);
+    const int16_t parachute_y = I16((2 * MaxY) / 5);
+    const std::array<int, 4> parachute_x = {t + 2, (t >> 2) + 4 * t + 2,
+                                            MaxX - 4 * t - (t >> 2) - 2, MaxX - t - (t >> 2) - 2};
+    for (uint16_t i = 0; i < parachute_x.size(); ++i) {
+        TitleParachute(I16(parachute_x[i]), parachute_y, static_cast<uint16_t>(t),
+                       static_cast<uint16_t>(v + i), Ink3, Ink2, Ink1);
+    }
+
+    const int w = (MaxX + 1) / 20;
+    const int16_t train_y = I16((3 * MaxY) >> 2);
+    const auto wagon_s = static_cast<uint16_t>(((MaxX + 1) / 10 - 4) >> 1);
+    for (uint8_t i = 0; i < TitleDigitTable.size(); ++i)
+        TitleWagon(I16((2 * i + 1) * w - 2), train_y, wagon_s, i);
+
+    platform::SetTextJustify(platform::CenterText, platform::CenterText);
+    platform::SetTextStyle(platform::TriplexFont, platform::HorizDir, 4);
+}
+
+// Returns the enlarged word to normal size and enlarges the next one. Each word is erased
+// by drawing it again, in the same size, in the background colour.
+void AnimationStep()
+{
+    const uint8_t shrink = Title.shrink_word;
+    const uint8_t grow = Title.grow_word;
+    DrawWordIn(shrink, EnlargedSize(shrink), Ink0);
+    DrawWordIn(shrink, NormalWordSize, InkOf(WordOf(shrink).ink));
+    DrawWordIn(grow, NormalWordSize, Ink0);
+    DrawWordIn(grow, EnlargedSize(grow), InkOf(WordOf(grow).ink));
+    Title.shrink_word = static_cast<uint8_t>(shrink % 3 + 1);
+    Title.grow_word = static_cast<uint8_t>(grow % 3 + 1);
+}
+
+}  // namespace
+
+TitleState Title;
+
+uint8_t RunTitleScreen()
+{
+    DrawTitleScreen();
+    Title = TitleState{};
+    Title.last_step_ticks = platform::BiosTicks();
+    // Keys typed while the screen was being drawn do not count.
+    FlushKeys();
+    do {
+        // An extended key reads as two keys, 0 and its code, so PgDn (81, "Q") quits.
+        if (platform::KeyPressed()) Title.title_key = platform::UpCase(platform::ReadKey());
+        if (TickDistance(platform::BiosTicks(), Title.last_step_ticks) >= StepTicks) {
+            AnimationStep();
+            Title.last_step_ticks = platform::BiosTicks();
+        }
+    } while (Title.title_key != ' ' && Title.title_key != 'Q');
+    return Title.title_key;
+}
+
+}  // namespace shell

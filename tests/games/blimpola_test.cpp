@@ -1,0 +1,766 @@
+// BLIMPOLA played as a child plays it: aiming from the round's values, listening, looking.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "games/blimpola/play.h"
+#include "games/blimpola/scene.h"
+#include "host/bios_keys.h"
+#include "platform/keyboard.h"
+#include "shell/display.h"
+#include "shell/startup.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using blimpola::Round;
+using blimpola::Sprite;
+using platform::BiosKey;
+using platform::Display;
+using testing_support::Child;
+using testing_support::TestMachine;
+namespace Key = testing_support::Key;
+
+using Keys = std::vector<BiosKey>;
+using Decide = std::function<Keys()>;
+
+constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
+
+// The play viewport's top-left corner on the screen.
+constexpr int ViewLeft = 1;
+constexpr int ViewTop = 13;
+
+// Plays BLIMPOLA on the test machine as its entry would, graphics opened with background 0;
+// returns the exit code (0 when play returned).
+int Play(TestMachine& pc, uint8_t play_type, uint8_t range_choice)
+{
+    return pc.Run([&] {
+        shell::DetectDisplay();
+        shell::EnterGraphics(0);
+        blimpola::PlayBlimpola(play_type, range_choice);
+    });
+}
+
+uint8_t ViewPixel(const TestMachine& pc, int x, int y)
+{
+    return pc.PixelAt(x + ViewLeft, y + ViewTop);
+}
+
+// The scene's places and sizes for the display in use.
+const blimpola::Layout& Scene = Round.layout;
+
+int GunColumn()
+{
+    return Round.gun_x / Scene.c;
+}
+
+int ColumnWith(uint16_t value)
+{
+    for (int k = 1; k <= 5; ++k)
+        if (Round.v[k - 1] == value) return k;
+    return 0;
+}
+int RightColumn()
+{
+    return ColumnWith(Round.current);
+}
+int CreatureColumn()
+{
+    return ColumnWith(blimpola::HitValue);
+}
+int WrongColumn()
+{
+    for (int k = 1; k <= 5; ++k)
+        if (Round.v[k - 1] != Round.current && Round.v[k - 1] != blimpola::HitValue) return k;
+    return 0;
+}
+
+// Spaces that bring the gun under column k (it steps right, and from the fifth to the first).
+Keys MoveTo(int k)
+{
+    return Keys(static_cast<size_t>((k - GunColumn() + 5) % 5), Key::Space);
+}
+
+// The keys that fire at the column `pick` names when the child gets there.
+Decide FireAt(int (*pick)())
+{
+    return [pick] {
+        Keys keys = MoveTo(pick());
+        keys.push_back(Key::Enter);
+        return keys;
+    };
+}
+
+// A look at the game while it waits for a key; no key is typed.
+Decide Look(std::function<void()> look)
+{
+    return [look = std::move(look)] {
+        look();
+        return Keys{};
+    };
+}
+
+// True when the screen at (x, y) of the play viewport shows the sprite's captured pixels.
+bool Shows(const TestMachine& pc, Sprite sprite, int k, int x, int y)
+{
+    const platform::Image& image = blimpola::SpriteImage(sprite, k);
+    if (image.Empty()) return false;
+    const uint8_t* data = image.Data();
+    const int w = data[0] | data[1] << 8;
+    const int h = data[2] | data[3] << 8;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            if (ViewPixel(pc, x + col, y + row) != data[4 + row * w + col]) return false;
+    return true;
+}
+bool ShowsTarget(const TestMachine& pc, int k)
+{
+    return Shows(pc, Sprite::Target, k, k * Scene.c - Scene.u, Scene.ty - Scene.u);
+}
+bool ShowsCreature(const TestMachine& pc, Sprite face, int k)
+{
+    return Shows(pc, face, 1, k * Scene.c - Scene.s, Scene.ty - Scene.s);
+}
+
+bool Hercules()
+{
+    return shell::GraphDriver == shell::HercDriver;
+}
+uint8_t BallFill()
+{
+    return Hercules() ? 1 : 2;
+}
+uint8_t Ground()
+{
+    return Hercules() ? 1 : 3;
+}
+// The gun's block over the ground, where no item covers it.
+uint8_t GunOverGround()
+{
+    return Ground() ^ (Hercules() ? 1 : 2);
+}
+
+// Which pixels of the item box centred on (x, y) differ from the colour around the item.
+std::vector<bool> ItemMask(const TestMachine& pc, int x, int y, uint8_t around)
+{
+    const int w = (2 * Scene.u) / 3;
+    const int h = Scene.u / 2 - 1;
+    std::vector<bool> mask;
+    for (int dy = -h; dy <= h; ++dy)
+        for (int dx = -w; dx <= w; ++dx) mask.push_back(ViewPixel(pc, x + dx, y + dy) != around);
+    return mask;
+}
+std::vector<bool> TargetItem(const TestMachine& pc, int k)
+{
+    return ItemMask(pc, k * Scene.c, Scene.ty, BallFill());
+}
+std::vector<bool> GunItem(const TestMachine& pc)
+{
+    return ItemMask(pc, Round.gun_x, Scene.gy, GunOverGround());
+}
+bool Empty(const std::vector<bool>& mask)
+{
+    return std::none_of(mask.begin(), mask.end(), [](bool b) { return b; });
+}
+
+// A tone and the tick boundaries it lasted over, which is what WaitTicks counts.
+struct Tone {
+    uint16_t hz = 0;
+    uint64_t ticks = 0;
+    bool operator==(const Tone&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tone& t)
+{
+    return os << '{' << t.hz << ", " << t.ticks << '}';
+}
+
+// The tones from speaker change `from` on; the shot's crackle (1 ms steps) left out.
+std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
+{
+    const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
+    auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
+    const auto& log = pc.SpeakerLog();
+    std::vector<Tone> tones;
+    for (size_t i = from; i < log.size(); ++i) {
+        const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
+        const bool crackle = tones.empty() && end - log[i].micros <= 1000;
+        if (!crackle) tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
+    }
+    return tones;
+}
+
+// Keeps a note of where the speaker log stood when the child got to this step.
+Decide MarkTones(TestMachine& pc, size_t& mark)
+{
+    return Look([&pc, &mark] { mark = pc.SpeakerLog().size(); });
+}
+
+// Passes everything to the test machine's host, and tells `on_tone` each tone as it starts,
+// so a test can look at the screen in the middle of an animation.
+class ToneSpy : public platform::Host {
+   public:
+    ToneSpy(TestMachine& pc, std::function<void(uint16_t)> on_tone)
+        : pc_(pc), on_tone_(std::move(on_tone))
+    {
+        pc_.Pc().host = this;
+    }
+    ~ToneSpy() override { pc_.Pc().host = &pc_.Host(); }
+    ToneSpy(const ToneSpy&) = delete;
+    ToneSpy& operator=(const ToneSpy&) = delete;
+
+    uint64_t Microseconds() override { return pc_.Host().Microseconds(); }
+    void Sleep(uint32_t micros) override { pc_.Host().Sleep(micros); }
+    void Poll(platform::Machine& m, platform::Wait why) override { pc_.Host().Poll(m, why); }
+    void SpeakerChanged(uint64_t micros, uint16_t hz) override
+    {
+        pc_.Host().SpeakerChanged(micros, hz);
+        on_tone_(hz);
+    }
+    void VideoModeChanged(const platform::Machine& m) override { pc_.Host().VideoModeChanged(m); }
+
+   private:
+    TestMachine& pc_;
+    std::function<void(uint16_t)> on_tone_;
+};
+
+class Shooting : public ::testing::TestWithParam<Display> {};
+INSTANTIATE_TEST_SUITE_P(Blimpola, Shooting, ::testing::Values(Display::Cga, Display::Hercules),
+                         [](const ::testing::TestParamInfo<Display>& info) {
+                             return info.param == Display::Cga ? "Cga" : "Hercules";
+                         });
+
+TEST_P(Shooting, AHitTurnsTheTargetIntoASmilingCreatureAndChangesTheItem)
+{
+    TestMachine pc(GetParam());
+    Child child(pc);
+    size_t mark = 0;
+    int hit = 0;
+    uint16_t value = 0;
+    child.Then(MarkTones(pc, mark)).Then(Look([&] {
+        hit = RightColumn();
+        value = Round.current;
+    }));
+    child.Then(FireAt(RightColumn)).Then(Look([&] {
+        EXPECT_EQ(Round.hits, 1);
+        EXPECT_EQ(Round.column_hit, hit);
+        EXPECT_TRUE(ShowsCreature(pc, Sprite::Smile, hit));
+        EXPECT_EQ(Round.v[hit - 1], blimpola::HitValue);
+        EXPECT_NE(Round.current, value);
+        EXPECT_EQ(Round.current, Round.v[Round.a - 1]);
+        EXPECT_EQ(GunItem(pc), TargetItem(pc, RightColumn()));
+        for (int k = 1; k <= 5; ++k)
+            if (k != hit) {
+                EXPECT_TRUE(ShowsTarget(pc, k)) << "column " << k;
+            }
+        // Around the creature the ball is gone; the sparks of the burst stay.
+        int sparks = 0;
+        for (int dy = -Scene.u; dy <= Scene.u; ++dy)
+            for (int dx = -Scene.u; dx <= Scene.u; ++dx) {
+                if (std::abs(dx) <= Scene.s && std::abs(dy) <= Scene.s) continue;
+                const uint8_t colour = ViewPixel(pc, hit * Scene.c + dx, Scene.ty + dy);
+                if (colour != 0) EXPECT_EQ(colour, Ground()) << dx << ", " << dy;
+                sparks += colour != 0 ? 1 : 0;
+            }
+        EXPECT_GT(sparks, 0);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 3, 1), 0);
+    const std::vector<Tone> burst = {{784, 4}, {880, 4}, {698, 4}, {262, 4}, {523, 8}, {0, 0}};
+    EXPECT_EQ(TonesSince(pc, mark), burst);
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+}
+
+TEST_P(Shooting, AWrongTargetBuzzesAndKeepsTheItem)
+{
+    TestMachine pc(GetParam());
+    Child child(pc);
+    size_t mark = 0;
+    uint8_t a = 0;
+    int wrong = 0;
+    child.Then(MarkTones(pc, mark)).Then(Look([&] {
+        a = Round.a;
+        wrong = WrongColumn();
+    }));
+    child.Then(FireAt(WrongColumn)).Then(Look([&] {
+        EXPECT_EQ(Round.hits, 0);
+        EXPECT_EQ(Round.a, a);
+        EXPECT_TRUE(ShowsTarget(pc, wrong));
+        EXPECT_EQ(GunItem(pc), TargetItem(pc, RightColumn()));
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 2), 0);
+    const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 0}};
+    EXPECT_EQ(TonesSince(pc, mark), buzz);
+}
+
+TEST_P(Shooting, ACreatureShotAtFrownsAndSmilesAgainToTheLowBuzz)
+{
+    TestMachine pc(GetParam());
+    Child child(pc);
+    bool watching = false;
+    bool frowned_at_131 = false;
+    int creature = 0;
+    ToneSpy spy(pc, [&](uint16_t hz) {
+        // The crackle of the shot may sound 131 Hz too; the buzz's comes last.
+        if (watching && hz == 131) frowned_at_131 = ShowsCreature(pc, Sprite::Frown, creature);
+    });
+    size_t mark = 0;
+    uint8_t a = 0;
+    child.Then(FireAt(RightColumn)).Then(MarkTones(pc, mark)).Then(Look([&] {
+        creature = CreatureColumn();
+        a = Round.a;
+        watching = true;
+    }));
+    child.Then(FireAt(CreatureColumn)).Then(Look([&] {
+        EXPECT_TRUE(ShowsCreature(pc, Sprite::Smile, creature));
+        EXPECT_EQ(Round.hits, 1);
+        EXPECT_EQ(Round.a, a);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 1, 1), 0);
+    EXPECT_TRUE(frowned_at_131);
+    const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 0}};
+    EXPECT_EQ(TonesSince(pc, mark), buzz);
+}
+
+// The key that follows the celebration: Esc leaves, any other key starts a new round.
+class AfterTheCelebration : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(EscOrSpace, AfterTheCelebration, ::testing::Bool());
+
+TEST_P(AfterTheCelebration, FiveHitsBlinkTheCreaturesThenWaitForAKey)
+{
+    const bool esc = GetParam();
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    size_t mark = 0;
+    uint64_t waited_at_us = 0;
+    for (int hit = 1; hit < 5; ++hit) child.Then(FireAt(RightColumn));
+    child.Then(MarkTones(pc, mark)).Then(FireAt(RightColumn));
+    child.Then(Look([&] {
+        EXPECT_EQ(Round.hits, 5);
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_TRUE(ShowsCreature(pc, Sprite::Smile, k)) << "column " << k;
+        // The gun is gone: the ground shows where it stood.
+        EXPECT_EQ(ViewPixel(pc, Round.gun_x - Scene.u + 3, Scene.gy), Ground());
+        EXPECT_EQ(pc.LiveHeapBlocks(), static_cast<int>(blimpola::SpriteCount));
+        waited_at_us = pc.Host().Now();
+    }));
+    if (esc) {
+        child.Then(Key::Esc);
+    } else {
+        child.Then(Key::Space).Then(Look([&] {
+            EXPECT_EQ(Round.hits, 0);
+            for (int k = 1; k <= 5; ++k) EXPECT_TRUE(ShowsTarget(pc, k)) << "column " << k;
+            EXPECT_EQ(pc.LiveHeapBlocks(), static_cast<int>(blimpola::SpriteCount));
+        }));
+        child.Then(Key::Esc);
+    }
+    EXPECT_EQ(Play(pc, 3, 4), 0);
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+    if (esc) {
+        EXPECT_EQ(pc.Host().Now(), waited_at_us);
+    }
+
+    std::vector<Tone> tones = TonesSince(pc, mark);
+    const std::vector<Tone> burst = {{784, 4}, {880, 4}, {698, 4}, {262, 4}, {523, 8}, {0, 3}};
+    ASSERT_GE(tones.size(), burst.size() + 60);
+    EXPECT_EQ(std::vector<Tone>(tones.begin(), tones.begin() + 6), burst);
+    for (size_t i = 0; i < 30; ++i) {
+        const Tone& blink = tones[6 + 2 * i];
+        EXPECT_GE(blink.hz, 130) << "blink " << i;
+        EXPECT_LE(blink.hz, 1129) << "blink " << i;
+        EXPECT_EQ(blink.ticks, 3u) << "blink " << i;
+        EXPECT_EQ(tones[7 + 2 * i].hz, 0) << "blink " << i;
+    }
+    if (esc) {
+        EXPECT_EQ(tones.size(), burst.size() + 60);
+    }
+}
+
+// Every way out of a round, and the nineteen images of the round freed on each of them.
+struct Ending {
+    const char* name;
+    Decide keys;
+    uint64_t max_ticks;  // 0: no limit
+    int exit_code;
+    uint16_t sounding_hz;  // the tone the speaker was left at; 0 when silent
+};
+
+void PrintTo(const Ending& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+class Endings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(Endings, ReleaseEveryImage)
+{
+    const Ending& e = GetParam();
+    host::HeadlessConfig config;
+    config.max_ticks = e.max_ticks;
+    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
+    Child child(pc);
+    int live_in_round = 0;
+    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); })).Then(e.keys);
+    EXPECT_EQ(Play(pc, 4, 2), e.exit_code);
+    EXPECT_EQ(live_in_round, static_cast<int>(blimpola::SpriteCount));
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+    const auto& log = pc.SpeakerLog();
+    EXPECT_EQ(log.empty() ? 0 : log.back().hz, e.sounding_hz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blimpola, Endings,
+    ::testing::Values(Ending{"EscInTheKeyLoop",
+                             [] {
+                                 return Keys{Key::Space, Key::Esc};
+                             },
+                             0, 0, 0},
+                      // The key script ends while the game waits for a key: the run stops there.
+                      Ending{"StoppedWaitingForAKey", [] { return Keys{Key::Space}; }, 0, 3, 0},
+                      // Virtual time runs out while the shrinking ball sounds its second tone.
+                      Ending{"StoppedInTheBurst", FireAt(RightColumn), 8, 4, 880}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
+
+TEST(Blimpola, EscInTheKeyLoopReturnsAtOnce)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    uint64_t esc_at_us = 0;
+    size_t tones_at_esc = 0;
+    child.Then(Key::Space).Then([&] {
+        esc_at_us = pc.Host().Now();
+        tones_at_esc = pc.SpeakerLog().size();
+        return Key::Esc;
+    });
+    EXPECT_EQ(Play(pc, 3, 1), 0);
+    EXPECT_EQ(pc.Host().Now(), esc_at_us);
+    EXPECT_EQ(pc.SpeakerLog().size(), tones_at_esc);
+}
+
+TEST(Blimpola, SpaceStepsTheGunRightAndFromTheFifthColumnToTheFirst)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    std::vector<int> columns;
+    auto gun_shown_at = [&](int k) {
+        return ViewPixel(pc, k * Scene.c - Scene.u + 3, Scene.gy) == GunOverGround();
+    };
+    auto note_column = Look([&] {
+        columns.push_back(GunColumn());
+        for (int k = 1; k <= 5; ++k) EXPECT_EQ(gun_shown_at(k), k == GunColumn()) << "column " << k;
+    });
+    child.Then(note_column);
+    for (int step = 0; step < 5; ++step) child.Then(Key::Space).Then(note_column);
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 1, 1), 0);
+    ASSERT_EQ(columns.size(), 6u);
+    for (size_t i = 1; i < columns.size(); ++i)
+        EXPECT_EQ(columns[i], columns[i - 1] % 5 + 1) << "after Space " << i;
+    EXPECT_NE(std::find(columns.begin(), columns.end(), 5), columns.end());
+}
+
+// Keys other than Space, Enter and Esc change nothing; an extended key counts as its code,
+// so Alt+D, whose code is Space's, moves the gun.
+TEST(Blimpola, OtherKeysDoNothingAndAnExtendedKeyCountsAsItsCode)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    std::vector<uint8_t> page;
+    size_t tones = 0;
+    int column = 0;
+    auto remember = Look([&] {
+        page.assign(pc.Pc().video.pixels.begin(), pc.Pc().video.pixels.end());
+        tones = pc.SpeakerLog().size();
+        column = GunColumn();
+    });
+    auto unchanged = [&](const char* key) {
+        return Look([&, key] {
+            EXPECT_TRUE(std::equal(page.begin(), page.end(), pc.Pc().video.pixels.begin())) << key;
+            EXPECT_EQ(pc.SpeakerLog().size(), tones) << key;
+        });
+    };
+    child.Then(remember);
+    child.Then('a').Then(unchanged("a"));
+    child.Then('H').Then(unchanged("H"));
+    child.Then(Key::Left).Then(unchanged("Left"));
+    child.Then(Key::F1).Then(unchanged("F1"));
+    child.Then(Key::Tab).Then(unchanged("Tab"));
+    child.Then(*host::CharKey('d', {false, false, true})).Then(Look([&] {
+        EXPECT_EQ(GunColumn(), column % 5 + 1);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 3, 3), 0);
+}
+
+TEST(Blimpola, KeysTypedWhileAHitBurstsAreLost)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    bool armed = false;
+    uint16_t last_hz = 0;
+    // Two Spaces typed as the burst's last tone stops, before the game reads again.
+    ToneSpy spy(pc, [&](uint16_t hz) {
+        if (armed && hz == 0 && last_hz == 523) {
+            platform::PushKey(Key::Space);
+            platform::PushKey(Key::Space);
+            armed = false;
+        }
+        last_hz = hz;
+    });
+    int column = 0;
+    child.Then(Decide([] { return MoveTo(RightColumn()); }));
+    child.Then([&] {
+        column = GunColumn();
+        armed = true;
+        return Key::Enter;
+    });
+    child.Then(Look([&] {
+        EXPECT_FALSE(armed);
+        EXPECT_EQ(Round.hits, 1);
+        EXPECT_EQ(GunColumn(), column);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 3, 1), 0);
+}
+
+// What each range gives, drawn many times over.
+struct RangeCase {
+    uint8_t range_choice;
+    uint16_t low;
+    uint16_t high;
+};
+
+void PrintTo(const RangeCase& r, std::ostream* os)
+{
+    *os << "range " << int(r.range_choice);
+}
+
+class Ranges : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(Ranges, GiveFiveDistinctValuesOfTheRange)
+{
+    const RangeCase r = GetParam();
+    TestMachine pc(Display::Cga);
+    platform::Randomize();
+    std::set<uint16_t> seen;
+    for (int draw = 0; draw < 200; ++draw) {
+        blimpola::ChooseTargetValues(r.range_choice);
+        const std::set<uint16_t> values(Round.v.begin(), Round.v.end());
+        ASSERT_EQ(values.size(), 5u) << "draw " << draw;
+        EXPECT_GE(*values.begin(), r.low);
+        EXPECT_LE(*values.rbegin(), r.high);
+        seen.insert(values.begin(), values.end());
+    }
+    // Over many draws every value of the range comes up, also the digits range 4 leaves out.
+    EXPECT_EQ(seen.size(), static_cast<size_t>(r.high - r.low + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blimpola, Ranges,
+                         ::testing::Values(RangeCase{1, 1, 5}, RangeCase{2, 0, 4},
+                                           RangeCase{3, 5, 9}, RangeCase{4, 0, 9}));
+
+// The pip places of a face with spacing U div 3 around a target's centre.
+int PipsShown(const TestMachine& pc, int k)
+{
+    const int spacing = Scene.u / 3;
+    const uint8_t pip = Hercules() ? 0 : 1;
+    int pips = 0;
+    for (int row = -1; row <= 1; ++row)
+        for (int col = -1; col <= 1; ++col)
+            pips +=
+                ViewPixel(pc, k * Scene.c + col * spacing, Scene.ty + row * spacing) == pip ? 1 : 0;
+    return pips;
+}
+
+struct DominoCase {
+    Display display;
+    uint8_t play_type;
+    uint8_t range_choice;
+};
+
+void PrintTo(const DominoCase& d, std::ostream* os)
+{
+    *os << (d.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(d.play_type)
+        << " range " << int(d.range_choice);
+}
+
+class Dominoes : public ::testing::TestWithParam<DominoCase> {};
+
+// Each ball shows as many pips as its value, 0 an empty ball; the child then hits until the
+// gun carries 0, if the range has it, and the gun's place is empty.
+TEST_P(Dominoes, ShowTheirValueInPips)
+{
+    const DominoCase d = GetParam();
+    TestMachine pc(d.display);
+    Child child(pc);
+    bool zero_in_play = false;
+    child.Then(Look([&] {
+        for (int k = 1; k <= 5; ++k) EXPECT_EQ(PipsShown(pc, k), Round.v[k - 1]) << "column " << k;
+        zero_in_play = ColumnWith(0) != 0;
+    }));
+    for (int hit = 0; hit < 4; ++hit)
+        child.Then(Decide([] { return Round.current == 0 ? Keys{} : FireAt(RightColumn)(); }));
+    child.Then(Look([&] {
+        if (!zero_in_play) return;
+        EXPECT_EQ(Round.current, 0);
+        if (d.play_type == 2) {
+            EXPECT_TRUE(Empty(GunItem(pc)));
+        }
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, d.play_type, d.range_choice), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blimpola, Dominoes,
+                         ::testing::Values(DominoCase{Display::Cga, 2, 2},
+                                           DominoCase{Display::Cga, 4, 4},
+                                           DominoCase{Display::Hercules, 2, 2},
+                                           DominoCase{Display::Hercules, 4, 3}));
+
+// The gun carries the item of one of the targets, drawn the same way; the five items differ.
+TEST(Blimpola, TheGunCarriesTheItemOfATarget)
+{
+    for (const Display display : {Display::Cga, Display::Hercules}) {
+        std::vector<bool> number_on_gun;
+        for (const uint8_t play_type : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message()
+                         << "display " << int(display) << " play " << int(play_type));
+            TestMachine pc(display);
+            Child child(pc);
+            child
+                .Then(Look([&] {
+                    std::set<std::vector<bool>> items;
+                    for (int k = 1; k <= 5; ++k) items.insert(TargetItem(pc, k));
+                    EXPECT_EQ(items.size(), 5u);
+                    if (play_type == 4) {
+                        // Pips on the balls, the number on the gun, as in a round of Numbers.
+                        EXPECT_EQ(GunItem(pc), number_on_gun);
+                        EXPECT_EQ(PipsShown(pc, RightColumn()), Round.current);
+                    } else {
+                        EXPECT_EQ(GunItem(pc), TargetItem(pc, RightColumn()));
+                    }
+                    if (play_type == 3) number_on_gun = GunItem(pc);
+                }))
+                .Then(Key::Esc);
+            // The same start time gives every type of play the same values and gun.
+            EXPECT_EQ(Play(pc, play_type, 1), 0);
+        }
+    }
+}
+
+// The shapes of values 1 to 5 are a circle, a half circle, a triangle, a square and a
+// rectangle: told apart by their areas (rectangle, circle, square, half circle, triangle from
+// the largest) and by the half circle's bare lower half.
+TEST(Blimpola, ShapesAreTheFiveShapesByValue)
+{
+    for (const Display display : {Display::Cga, Display::Hercules}) {
+        SCOPED_TRACE(testing::Message() << "display " << int(display));
+        TestMachine pc(display);
+        Child child(pc);
+        child
+            .Then(Look([&] {
+                std::array<long, 6> area{};
+                for (int k = 1; k <= 5; ++k) {
+                    const std::vector<bool> mask = TargetItem(pc, k);
+                    area[Round.v[k - 1]] = std::count(mask.begin(), mask.end(), true);
+                }
+                EXPECT_GT(area[5], area[1]);
+                EXPECT_GT(area[1], area[4]);
+                EXPECT_GT(area[4], area[2]);
+                EXPECT_GT(area[2], area[3]);
+                const std::vector<bool> half = TargetItem(pc, ColumnWith(2));
+                const size_t width = 2 * ((2 * Scene.u) / 3) + 1;
+                const size_t flat_side_row = static_cast<size_t>(Scene.u / 2 - 1);
+                EXPECT_TRUE(std::none_of(half.begin() + (flat_side_row + 2) * width, half.end(),
+                                         [](bool b) { return b; }));
+            }))
+            .Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 1, 1), 0);
+    }
+}
+
+// The craters' centres and widths on the two displays.
+struct CraterPlace {
+    int x;
+    int y;
+    int xr;
+};
+constexpr std::array<CraterPlace, 4> CgaCraters = {
+    {{78, 114, 48}, {156, 95, 24}, {208, 114, 36}, {260, 90, 18}}};
+constexpr std::array<CraterPlace, 4> HercCraters = {
+    {{177, 187, 114}, {354, 160, 57}, {472, 187, 84}, {590, 160, 42}}};
+
+// A fresh round as a child sees it, on both displays and from several start times.
+TEST(Blimpola, AFreshRoundShowsCleanBallsOverTheGroundAndTheGunUnderAColumn)
+{
+    for (const Display display : {Display::Cga, Display::Hercules}) {
+        std::set<int> gun_columns;
+        for (uint64_t start = 0; start < 8; ++start) {
+            SCOPED_TRACE(testing::Message() << "display " << int(display) << " start " << start);
+            TestMachine pc(display, {}, NineOClockUs + start * 1700000);
+            Child child(pc);
+            child
+                .Then(Look([&] {
+                    const int u = Scene.u;
+                    const int vr = u * shell::Xasp / shell::Yasp;  // the ball's vertical radius
+                    const int iw = (2 * u) / 3;
+                    const int ih = u / 2 - 1;
+                    for (int k = 1; k <= 5; ++k) {
+                        EXPECT_EQ(ViewPixel(pc, k * Scene.c - u + 5, Scene.ty), BallFill())
+                            << "column " << k;
+                        int stars = 0;
+                        for (int dy = -vr + 2; dy <= vr - 2; ++dy)
+                            for (int dx = -u + 2; dx <= u - 2; ++dx) {
+                                const double ex = dx / double(u - 2);
+                                const double ey = dy / double(vr - 2);
+                                if (ex * ex + ey * ey > 1.0 ||
+                                    (std::abs(dx) <= iw && std::abs(dy) <= ih))
+                                    continue;
+                                stars +=
+                                    ViewPixel(pc, k * Scene.c + dx, Scene.ty + dy) != BallFill()
+                                        ? 1
+                                        : 0;
+                            }
+                        EXPECT_EQ(stars, 0) << "column " << k;
+                    }
+                    // Stars in the sky left of the targets, whose clean copies wiped their squares.
+                    int sky_stars = 0;
+                    for (int y = 0; y < Scene.ty; ++y)
+                        for (int x = 0; x < Scene.c - u; ++x) sky_stars += ViewPixel(pc, x, y) != 0;
+                    EXPECT_GT(sky_stars, 10);
+                    // Dark holes in the lit ground on Hercules, red ones rimmed in green on CGA.
+                    for (const CraterPlace& crater : Hercules() ? HercCraters : CgaCraters) {
+                        EXPECT_EQ(ViewPixel(pc, crater.x, crater.y), Hercules() ? 0 : 2)
+                            << crater.x;
+                        EXPECT_EQ(ViewPixel(pc, crater.x + crater.xr + 2, crater.y), Ground())
+                            << crater.x;
+                    }
+                    // The ground below the gun, stars and all, in its one colour.
+                    for (int x = 0; x < shell::MaxX - 1; x += 3)
+                        ASSERT_EQ(ViewPixel(pc, x, shell::MaxY - 16), Ground()) << "x " << x;
+                    int shown = 0;
+                    for (int k = 1; k <= 5; ++k)
+                        if (ViewPixel(pc, k * Scene.c - u + 3, Scene.gy) == GunOverGround())
+                            shown = k;
+                    EXPECT_EQ(shown, GunColumn());
+                    gun_columns.insert(shown);
+                }))
+                .Then(Key::Esc);
+            EXPECT_EQ(Play(pc, 2, 4), 0);
+        }
+        // It starts under different columns, never the fifth.
+        EXPECT_GT(gun_columns.size(), 1u);
+        EXPECT_EQ(gun_columns.count(5), 0u);
+        EXPECT_EQ(gun_columns.count(0), 0u);
+    }
+}
+
+}  // namespace

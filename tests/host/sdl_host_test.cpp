@@ -1,0 +1,342 @@
+// The SDL host under SDL's offscreen video and disk audio drivers: keys, picture, sound, ending.
+#include "host/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/screen_image.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+
+namespace {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c)
+{
+    return os << '#' << std::hex << (c.r << 16 | c.g << 8 | c.b) << std::dec;
+}
+
+Rgb FromRgbi(uint8_t index)
+{
+    const uint32_t c = host::RgbiColour(index);
+    return {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+}
+
+class SdlHostTest : public ::testing::Test {
+   protected:
+    void SetUp() override { OpenHost(); }
+    void TearDown() override { CloseHost(); }
+
+    void OpenHost()
+    {
+        // As the test build sets them; also when the binary is started by hand.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "disk", 0);
+        setenv("SDL_DISKAUDIOFILE", audio_path_.c_str(), 1);
+        host::Options options;
+        options.scale = 2;  // a 640x480 window
+        options.volume = 100;
+        std::string error;
+        host_ = host::CreateSdlHost(options, error);
+        ASSERT_NE(host_, nullptr) << error;
+        platform::ResetMachine(platform::Display::Vga, host_.get());
+    }
+
+    void CloseHost()
+    {
+        platform::ResetMachine(platform::Display::Vga, nullptr);
+        host_.reset();
+        std::remove(audio_path_.c_str());
+    }
+
+    platform::Machine& Pc() { return platform::Pc(); }
+
+    void PushKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod, bool down = true)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+
+    // The keys waiting in the BIOS buffer, taken out.
+    std::vector<platform::BiosKey> TakeKeys()
+    {
+        std::vector<platform::BiosKey> keys;
+        platform::Keyboard& k = Pc().keyboard;
+        while (!platform::KeyBufferEmpty(Pc())) {
+            keys.push_back(k.buffer[k.head]);
+            k.head = static_cast<uint8_t>((k.head + 1) % platform::KeyBufferSlots);
+        }
+        return keys;
+    }
+
+    // One pixel of what the window shows.
+    Rgb WindowPixel(int x, int y)
+    {
+        SDL_Surface* s = SDL_GetWindowSurface(host_->Window());
+        EXPECT_EQ(s->format->BytesPerPixel, 4);
+        uint32_t p = 0;
+        std::memcpy(&p, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+        Rgb c;
+        SDL_GetRGB(p, s->format, &c.r, &c.g, &c.b);
+        return c;
+    }
+
+    // The disk driver's output as samples; complete once the host is gone.
+    std::vector<float> AudioOutput()
+    {
+        std::ifstream in(audio_path_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::copy(bytes.begin(), bytes.begin() + samples.size() * sizeof(float),
+                  reinterpret_cast<char*>(samples.data()));
+        return samples;
+    }
+
+    // One file a test process: the test runner starts several at once.
+    std::string audio_path_ =
+        testing::TempDir() + "gtn_sdl_host_audio_" + std::to_string(getpid()) + ".raw";
+    std::unique_ptr<host::SdlHost> host_;
+};
+
+TEST_F(SdlHostTest, KeyPressesReachTheBiosBufferAsPcCodes)
+{
+    struct Case {
+        const char* name;
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        uint16_t mod;
+        uint8_t ch, scan;
+    };
+    const Case cases[] = {
+        {"a", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, 'a', 30},
+        {"A", SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, 'A', 30},
+        {"Caps Lock a", SDLK_a, SDL_SCANCODE_A, KMOD_CAPS, 'A', 30},
+        {"1", SDLK_1, SDL_SCANCODE_1, KMOD_NONE, '1', 2},
+        {"Space", SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, 32, 57},
+        {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, 13, 28},
+        {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, 27, 1},
+        {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, 0, 75},
+        {"PgDn", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, 0, 81},
+        {"F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_NONE, 0, 59},
+        {"F10", SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, 0, 68},
+        {"Alt+N", SDLK_n, SDL_SCANCODE_N, KMOD_LALT, 0, 49},
+        {"Alt+M", SDLK_m, SDL_SCANCODE_M, KMOD_RALT, 0, 50},
+        {"Alt+1", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, 0, 120},
+        {"Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, 3, 46},
+        {"comma", SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_NONE, ',', 51},
+        {"period", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_NONE, '.', 52},
+        {"Shift+comma", SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_RSHIFT, '<', 51},
+        {"Shift+period", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_LSHIFT, '>', 52},
+    };
+    for (const Case& c : cases) {
+        PushKey(c.sym, c.scancode, c.mod);
+        PushKey(c.sym, c.scancode, c.mod, false);
+        host_->Poll(Pc(), platform::Wait::KeyPressed);
+        const auto keys = TakeKeys();
+        ASSERT_EQ(keys.size(), 1u) << c.name;
+        EXPECT_EQ(keys[0].ch, c.ch) << c.name;
+        EXPECT_EQ(keys[0].scan, c.scan) << c.name;
+    }
+}
+
+TEST_F(SdlHostTest, FullScreenKeysNeverReachTheProgram)
+{
+    platform::TextMode(platform::CO80);
+    const auto fullscreen = [this] {
+        return (SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    };
+    PushKey(SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE);
+    host_->Poll(Pc(), platform::Wait::KeyPressed);
+    EXPECT_TRUE(fullscreen());
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PushKey(SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE);  // no such key on the PC
+    host_->Poll(Pc(), platform::Wait::KeyPressed);
+    EXPECT_FALSE(fullscreen());
+    EXPECT_TRUE(TakeKeys().empty());
+}
+
+TEST_F(SdlHostTest, HeldShiftCtrlAndAltShowInTheFlagsByte)
+{
+    struct Step {
+        SDL_Scancode scancode;
+        bool down;
+        uint8_t flags;
+    };
+    const Step steps[] = {
+        {SDL_SCANCODE_LSHIFT, true, platform::LeftShiftBit},
+        {SDL_SCANCODE_RSHIFT, true, platform::LeftShiftBit | platform::RightShiftBit},
+        {SDL_SCANCODE_LSHIFT, false, platform::RightShiftBit},
+        {SDL_SCANCODE_LCTRL, true, platform::RightShiftBit | platform::CtrlBit},
+        {SDL_SCANCODE_RCTRL, true, platform::RightShiftBit | platform::CtrlBit},
+        {SDL_SCANCODE_LCTRL, false, platform::RightShiftBit | platform::CtrlBit},
+        {SDL_SCANCODE_RALT, true, platform::RightShiftBit | platform::CtrlBit | platform::AltBit},
+        {SDL_SCANCODE_RSHIFT, false, platform::CtrlBit | platform::AltBit},
+    };
+    for (const Step& s : steps) {
+        PushKey(SDL_GetKeyFromScancode(s.scancode), s.scancode, KMOD_NONE, s.down);
+        EXPECT_EQ(platform::BiosKeyboardFlags(), s.flags);
+    }
+    EXPECT_TRUE(TakeKeys().empty());
+}
+
+TEST_F(SdlHostTest, TextScreenIsShownInItsColoursAt4By3)
+{
+    platform::TextMode(platform::CO80);
+    // The left half full blocks in light red, the right half blanks on blue.
+    std::array<uint8_t, 4000>& cells = Pc().video.text_memory;
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) {
+            const size_t at = static_cast<size_t>(row * 80 + col) * 2;
+            cells[at] = col < 40 ? 219 : ' ';
+            cells[at + 1] = col < 40 ? 0x0C : 0x1E;
+        }
+    Pc().video.cursor_row = 24;
+    Pc().video.cursor_col = 79;
+    platform::ScreenChanged();
+    // A wide window shows the picture at 4:3 in its middle, black either side.
+    SDL_SetWindowSize(host_->Window(), 800, 480);
+    host_->Poll(Pc(), platform::Wait::ReadKey);
+    host_->Present(Pc());
+    EXPECT_EQ(WindowPixel(40, 240), Rgb{});
+    EXPECT_EQ(WindowPixel(760, 240), Rgb{});
+    EXPECT_EQ(WindowPixel(90, 10), FromRgbi(0x0C));
+    EXPECT_EQ(WindowPixel(390, 470), FromRgbi(0x0C));
+    EXPECT_EQ(WindowPixel(410, 10), FromRgbi(0x01));
+    EXPECT_EQ(WindowPixel(700, 240), FromRgbi(0x01));
+    // A change to one row of cells is drawn; the rest stays as it was.
+    cells[12 * 160 + 1] = 0x0E;
+    platform::ScreenChanged();
+    host_->Present(Pc());
+    EXPECT_EQ(WindowPixel(84, 12 * 480 / 25 + 9), FromRgbi(0x0E));  // cell 0 of row 12
+    EXPECT_EQ(WindowPixel(84, 10), FromRgbi(0x0C));
+    EXPECT_EQ(WindowPixel(92, 12 * 480 / 25 + 9), FromRgbi(0x0C));
+    EXPECT_EQ(WindowPixel(40, 240), Rgb{});
+}
+
+TEST_F(SdlHostTest, CgaPictureFillsTheHeightWithTallerPixels)
+{
+    platform::SetVideoHardware(platform::VideoKind::CgaGraphics, 0);
+    // Rows 0..99 in colour 1, rows 100..199 in colour 2 (light green, light red).
+    std::fill_n(Pc().video.pixels.begin(), 320 * 100, 1);
+    std::fill_n(Pc().video.pixels.begin() + 320 * 100, 320 * 100, 2);
+    platform::ScreenChanged();
+    host_->Present(Pc());
+    // 200 rows over 480: the boundary lies at 240.
+    EXPECT_EQ(WindowPixel(320, 0), FromRgbi(10));
+    EXPECT_EQ(WindowPixel(320, 234), FromRgbi(10));
+    EXPECT_EQ(WindowPixel(320, 246), FromRgbi(12));
+    EXPECT_EQ(WindowPixel(320, 479), FromRgbi(12));
+}
+
+TEST_F(SdlHostTest, WaitingForATickSleepsInsteadOfSpinning)
+{
+    platform::TextMode(platform::CO80);
+    const uint32_t start = platform::BiosTicks();
+    int polls = 0;
+    uint32_t now = start;
+    while ((now = platform::BiosTicks()) == start) ++polls;
+    // Without the idle wait this loop would go round many thousand times a tick.
+    EXPECT_LT(polls, 10);
+    EXPECT_EQ(now, (start + 1) % platform::TicksPerDay);
+}
+
+TEST_F(SdlHostTest, ToneComesOutAtItsPitchAndAShortToneAtItsLength)
+{
+    ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
+    const int rate = host_->AudioRateHz();
+    platform::Sound(440);
+    host_->Sleep(300000);
+    platform::NoSound();
+    host_->Sleep(100000);
+    // A crackle's 1 ms, stamped a little ahead as the program's clock would
+    // stamp it, so that the test's own timing does not enter.
+    const uint64_t crackle_us = host_->Microseconds() + 5000;
+    host_->SpeakerChanged(crackle_us, 2000);
+    host_->SpeakerChanged(crackle_us + 1000, 0);
+    host_->Sleep(100000);
+    platform::ResetMachine(platform::Display::Vga, nullptr);
+    host_.reset();
+
+    const std::vector<float> out = AudioOutput();
+    // The wave is +-0.5 at full volume: its halves are where it is beyond a quarter.
+    std::vector<size_t> loud;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (std::abs(out[i]) > 0.25f) loud.push_back(i);
+    ASSERT_FALSE(loud.empty());
+    // The two tones are the runs of loud samples with a gap of over 50 ms between them.
+    const auto gap = std::adjacent_find(loud.begin(), loud.end(), [rate](size_t a, size_t b) {
+        return b - a > static_cast<size_t>(rate / 20);
+    });
+    ASSERT_NE(gap, loud.end());
+
+    // Pitch: the median period between upward swings of the first tone.
+    std::vector<double> rising;
+    bool low = false;
+    for (size_t i = loud.front(); i <= *gap; ++i) {
+        if (out[i] < -0.25f) low = true;
+        if (low && out[i - 1] < 0 && out[i] >= 0) {
+            rising.push_back(static_cast<double>(i - 1) + out[i - 1] / (out[i - 1] - out[i]));
+            low = false;
+        }
+    }
+    ASSERT_GT(rising.size(), 100u);
+    std::vector<double> periods;
+    for (size_t i = 1; i < rising.size(); ++i) periods.push_back(rising[i] - rising[i - 1]);
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    const double hz = rate / periods[periods.size() / 2];
+    EXPECT_NEAR(hz, 440, 4.4);
+
+    // The 1 ms tone: loud from its start to its end, 1 ms apart.
+    const double length_ms = static_cast<double>(loud.back() - *(gap + 1)) * 1000 / rate;
+    EXPECT_NEAR(length_ms, 1.0, 0.1);
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
+{
+    const auto close_window = [] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    };
+    const auto terminate = [] { std::raise(SIGTERM); };
+    const auto interrupt = [] { std::raise(SIGINT); };
+    for (const auto& end : {+close_window, +terminate, +interrupt}) {
+        CloseHost();
+        OpenHost();
+        platform::TextMode(platform::CO80);
+        platform::Sound(440);
+        end();
+        int code = -1;
+        try {
+            host_->Poll(Pc(), platform::Wait::ReadKey);
+        } catch (const platform::ProgramExit& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, 0);
+    }
+}
+
+}  // namespace
