@@ -231,7 +231,7 @@ void DrawStrokedText(const Surface& s, int left, int top, std::string_view text,
     // Some strokes reach a little outside the advance and the capital height.
     const int margin_x = ScaleUnits(4, k.mult_x, k.div_x) + pen_w;
     const int margin_y = ScaleUnits(4, k.mult_y, k.div_y) + pen_h;
-    const int bottom = ScaleUnits(TriplexCapHeight + TriplexDescent, k.mult_y, k.div_y);
+    const int bottom = ScaleUnits(TriplexAscent + TriplexCapHeight + TriplexDescent, k.mult_y, k.div_y);
     if (top - margin_y > s.clip.y2 || top + bottom + margin_y < s.clip.y1) return;
     int units = 0;
     for (char c : text) {
@@ -243,7 +243,7 @@ void DrawStrokedText(const Surface& s, int left, int top, std::string_view text,
             continue;
         auto pixel = [&](const StrokePoint& p) {
             return RasterPoint{left + ScaleUnits(origin + p.x, k.mult_x, k.div_x),
-                               top + ScaleUnits(p.y, k.mult_y, k.div_y)};
+                               top + ScaleUnits(TriplexAscent + p.y, k.mult_y, k.div_y)};
         };
         auto draw = [&](RasterPoint a, RasterPoint b) {
             for (int oy = 0; oy < pen_h; ++oy)
@@ -673,7 +673,8 @@ uint16_t TextHeight(std::string_view /*text*/)
 {
     if (Bgi().font == DefaultFont) return static_cast<uint16_t>(8 * BitmapSize());
     const StrokeScale k = CurrentStrokeScale();
-    return static_cast<uint16_t>(ScaleUnits(TriplexCapHeight, k.mult_y, k.div_y));
+    // Like the capitals of a printed line, the text height keeps some room above them.
+    return static_cast<uint16_t>(ScaleUnits(TriplexAscent + TriplexCapHeight, k.mult_y, k.div_y));
 }
 
 uint16_t TextWidth(std::string_view text)

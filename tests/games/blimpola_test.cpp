@@ -259,15 +259,18 @@ TEST_P(Shooting, AHitTurnsTheTargetIntoASmilingCreatureAndChangesTheItem)
             if (k != hit) {
                 EXPECT_TRUE(ShowsTarget(pc, k)) << "column " << k;
             }
-        // Around the creature the ball is gone; the sparks of the burst stay.
+        // Around the creature the ball is gone; the sparks of the burst, in the colour of the
+        // stars and the ground, stay.
         int sparks = 0;
+        int others = 0;
         for (int dy = -Scene.u; dy <= Scene.u; ++dy)
             for (int dx = -Scene.u; dx <= Scene.u; ++dx) {
                 if (std::abs(dx) <= Scene.s && std::abs(dy) <= Scene.s) continue;
                 const uint8_t colour = ViewPixel(pc, hit * Scene.c + dx, Scene.ty + dy);
-                if (colour != 0) EXPECT_EQ(colour, Ground()) << dx << ", " << dy;
-                sparks += colour != 0 ? 1 : 0;
+                sparks += colour == Ground() ? 1 : 0;
+                others += colour != Ground() && colour != 0 ? 1 : 0;
             }
+        EXPECT_EQ(others, 0);
         EXPECT_GT(sparks, 0);
     }));
     child.Then(Key::Esc);

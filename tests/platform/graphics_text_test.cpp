@@ -83,15 +83,15 @@ TEST(GraphicsText, TriplexCapitalsAreTwentyFivePixelsTallAtOneToOne)
 {
     OpenCga();
     SetTextStyle(TriplexFont, HorizDir, 4);
-    EXPECT_EQ(TextHeight("x"), 24);
+    EXPECT_EQ(TextHeight("x"), 29) << "five rows of room above the capitals";
     const std::string tall = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789";
     for (char c : tall) {
         ClearDevice();
         const std::string text(1, c);
         OutTextXY(100, 50, text);
         const Ink ink = InkOnPage();
-        EXPECT_EQ(ink.top, 50) << c;
-        EXPECT_EQ(ink.bottom, 74) << c;
+        EXPECT_EQ(ink.top, 55) << c;
+        EXPECT_EQ(ink.bottom, 79) << c;
         EXPECT_GE(ink.left, 99) << c;
         EXPECT_LT(ink.right, 100 + TextWidth(text)) << c;
     }
@@ -112,7 +112,7 @@ TEST(GraphicsText, EveryPrintableTriplexCharacterHasInkNearItsBox)
         EXPECT_GE(ink.left, 98) << static_cast<char>(c);
         EXPECT_LE(ink.right, 101 + TextWidth(text)) << static_cast<char>(c);
         EXPECT_GE(ink.top, 50 - 3) << static_cast<char>(c);
-        EXPECT_LE(ink.bottom, 50 + 31) << static_cast<char>(c);
+        EXPECT_LE(ink.bottom, 50 + 36) << static_cast<char>(c);
     }
     ClearDevice();
     OutTextXY(100, 50, " ");
@@ -125,11 +125,11 @@ TEST(GraphicsText, SmallLettersSitOnTheBaselineAndDescendBelowIt)
     OpenCga();
     SetTextStyle(TriplexFont, HorizDir, 4);
     OutTextXY(100, 50, "x");
-    EXPECT_EQ(InkOnPage().top, 58);
-    EXPECT_EQ(InkOnPage().bottom, 74);
+    EXPECT_EQ(InkOnPage().top, 63);
+    EXPECT_EQ(InkOnPage().bottom, 79);
     ClearDevice();
     OutTextXY(100, 50, "p");
-    EXPECT_EQ(InkOnPage().bottom, 81);
+    EXPECT_EQ(InkOnPage().bottom, 86);
 }
 
 TEST(GraphicsText, TriplexScalesBySizeAndByUserRatios)
@@ -139,13 +139,13 @@ TEST(GraphicsText, TriplexScalesBySizeAndByUserRatios)
     const int base = TextWidth("GLIMP");
     SetTextStyle(TriplexFont, HorizDir, 8);
     EXPECT_EQ(TextWidth("GLIMP"), 2 * base);
-    EXPECT_EQ(TextHeight("x"), 48);
+    EXPECT_EQ(TextHeight("x"), 58);
     SetTextStyle(TriplexFont, HorizDir, 4);
     SetUserCharSize(5, 3, 1, 1);
     EXPECT_NEAR(TextWidth("GLIMP"), base * 5 / 3, 1);
-    EXPECT_EQ(TextHeight("x"), 24);
+    EXPECT_EQ(TextHeight("x"), 29);
     SetUserCharSize(2, 3, 2, 3);
-    EXPECT_EQ(TextHeight("x"), 16);
+    EXPECT_EQ(TextHeight("x"), 19);
     OutTextXY(10, 10, "TORVA");
     EXPECT_EQ(InkOnPage().bottom - InkOnPage().top + 1, 17);
     SetTextStyle(TriplexFont, HorizDir, 4);

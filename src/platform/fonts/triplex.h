@@ -8,6 +8,7 @@ namespace platform {
 
 // Font units: x to the right from the glyph's left edge, y downwards from the
 // top of the capitals. At 1:1 one unit is one pixel.
+constexpr int TriplexAscent = 5;      // room above the capitals inside the text height
 constexpr int TriplexCapHeight = 24;  // capital top to baseline
 constexpr int TriplexXHeight = 16;    // small letters rise this far above the baseline
 constexpr int TriplexDescent = 7;     // g, j, p, q, y reach this far below it
