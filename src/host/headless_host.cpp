@@ -16,7 +16,6 @@
 namespace host {
 namespace {
 
-constexpr uint64_t TickDenominatorUs = 65536ull * 1000000;
 constexpr int WavRateHz = 48000;
 
 uint8_t Bit(platform::Wait why) { return static_cast<uint8_t>(1u << static_cast<unsigned>(why)); }
@@ -113,21 +112,14 @@ void HeadlessHost::Append(std::vector<ScriptStep> steps)
     for (auto& s : steps) script_.push_back(std::move(s));
 }
 
-uint64_t HeadlessHost::TicksAt(uint64_t us) const
+uint64_t HeadlessHost::ElapsedTicks() const
 {
-    const uint64_t tod = platform::Pc().clock.start_time_of_day_us;
-    return (tod + us) * platform::PitClockHz / TickDenominatorUs;
+    return platform::TicksAt(now_us_) - platform::TicksAt(0);
 }
-
-uint64_t HeadlessHost::ElapsedTicks() const { return TicksAt(now_us_) - TicksAt(0); }
 
 void HeadlessHost::AdvanceToNextTick()
 {
-    const uint64_t tod = platform::Pc().clock.start_time_of_day_us;
-    const uint64_t next = TicksAt(now_us_) + 1;
-    // The first microsecond at which the count reaches `next`.
-    const uint64_t at = (next * TickDenominatorUs + platform::PitClockHz - 1) / platform::PitClockHz;
-    now_us_ = at - tod;
+    now_us_ = platform::MicrosAtTick(platform::TicksAt(now_us_) + 1);
     polled_since_advance_ = 0;
     if (config_.max_ticks != 0 && ElapsedTicks() >= config_.max_ticks)
         Stop(4, "stopped after " + std::to_string(config_.max_ticks) + " ticks (--max-ticks)");
@@ -188,7 +180,6 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         if (!TypeNextKey(m)) AdvanceToNextTick();
         return;
     }
-    if (why == platform::Wait::Delay) return;
     const bool key_waiting = !platform::KeyBufferEmpty(m);
     if (why == platform::Wait::KeyPressed && key_waiting) return;
     // A poll that finds the program has drawn, sounded or handled a key since
@@ -271,7 +262,7 @@ void HeadlessHost::Stop(int code, const std::string& why)
 void HeadlessHost::Trace(const std::string& line)
 {
     if (!trace_) return;
-    const uint64_t tick = TicksAt(now_us_) % platform::TicksPerDay;
+    const uint64_t tick = platform::TicksAt(now_us_) % platform::TicksPerDay;
     std::fprintf(trace_.get(), "%llu %llu %s\n", static_cast<unsigned long long>(now_us_),
                  static_cast<unsigned long long>(tick), line.c_str());
 }

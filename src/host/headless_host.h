@@ -70,7 +70,6 @@ public:
                           const std::string& name);
 
 private:
-    uint64_t TicksAt(uint64_t us) const;
     // A number that changes whenever the program draws, sounds, or a key comes or goes.
     uint64_t Activity(const platform::Machine& m) const;
     void AdvanceToNextTick();

@@ -114,6 +114,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             ok = flag(o.fullscreen);
         } else if (name == "--mute") {
             ok = flag(o.mute);
+        } else if (name == "--cone") {
+            ok = flag(o.cone);
         } else if (name == "--headless") {
             ok = flag(o.headless);
         } else if (name == "--help") {
@@ -142,6 +144,7 @@ std::string HelpText()
            "  --phosphor=P     Hercules screen colour: white, amber or green\n"
            "  --mute           no sound\n"
            "  --volume=N       speaker volume 0..100 (default 70)\n"
+           "  --cone           the speaker filtered as the PC's small cone sounded\n"
            "  --headless       no window, no sound device; virtual time\n"
            "  --keys=SCRIPT    headless: what the child types, e.g. \"space 1 shot:menu esc\"\n"
            "  --shots=DIR      headless: where shot:NAME tokens write NAME.png (.txt, .attr)\n"

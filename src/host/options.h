@@ -18,6 +18,7 @@ struct Options {
     Phosphor phosphor = Phosphor::White;
     bool mute = false;
     int volume = 70;  // 0..100
+    bool cone = false;  // the speaker filter: the small cone's voice
     bool headless = false;
     std::string keys;   // the key script
     std::string shots;  // where shot tokens write

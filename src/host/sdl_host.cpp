@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/bios_keys.h"
+#include "platform/bios.h"
 #include "platform/keyboard.h"
 
 namespace host {
@@ -39,7 +40,6 @@ constexpr uint64_t SleepOvershootUs = 200;
 // SDL waits in whole milliseconds; shorter waits sleep without it.
 constexpr uint64_t ShortestEventWaitUs = 2000;
 
-constexpr uint64_t TickDenominatorUs = 65536ull * 1000000;  // one tick is 65536 PIT cycles
 
 volatile std::sig_atomic_t Signalled = 0;
 
@@ -114,16 +114,6 @@ SDL_Rect FourThreeIn(int w, int h)
     r.x = (w - r.w) / 2;
     r.y = (h - r.h) / 2;
     return r;
-}
-
-// When the BIOS tick count next moves, on the host's clock.
-uint64_t NextTickUs(const platform::Machine& m, uint64_t now_us)
-{
-    const uint64_t start = m.clock.start_time_of_day_us;
-    const uint64_t ticks = (start + now_us) * platform::PitClockHz / TickDenominatorUs;
-    const uint64_t next =
-        ((ticks + 1) * TickDenominatorUs + platform::PitClockHz - 1) / platform::PitClockHz;
-    return next - start;
 }
 
 bool BlinkVisible(uint64_t now_us)
@@ -223,7 +213,8 @@ void SdlHost::OpenAudio(const Options& options)
     if (audio_device_ == 0) return;
     audio_rate_hz_ = have.freq;
     synth_ =
-        std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(options.volume) / 100, false);
+        std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(options.volume) / 100,
+                                       options.cone);
     discard_.resize(static_cast<size_t>(have.samples));
     SDL_PauseAudioDevice(audio_device_, 0);
 }
@@ -311,7 +302,7 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait)
 
 void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)
 {
-    uint64_t deadline = NextTickUs(m, now_us);
+    uint64_t deadline = platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
     if (shown_ && m.video.kind == platform::VideoKind::Text)
         deadline = std::min(deadline, (now_us / BlinkPhaseUs + 1) * BlinkPhaseUs);
     if (shown_ && presented_ && (m.video.serial != presented_serial_ || redraw_))

@@ -7,6 +7,12 @@ namespace platform {
 
 // The tick count since midnight at 0040:006C, about 18.2 ticks a second.
 uint32_t BiosTicks();
+// The tick count `micros` after the PC started, not wrapped at midnight; the
+// hosts use it to schedule their waits.
+uint64_t TicksAt(uint64_t micros);
+// The first moment, in microseconds since the start, at which the count reaches `ticks`.
+uint64_t MicrosAtTick(uint64_t ticks);
+
 // The video mode byte at 0040:0049.
 uint8_t BiosVideoMode();
 // The keyboard flags byte at 0040:0017: bit 0 right Shift, bit 1 left Shift.

@@ -10,12 +10,7 @@ namespace {
 constexpr uint64_t TickNumerator = PitClockHz;
 constexpr uint64_t TickDenominatorUs = 65536ull * 1000000;
 
-uint32_t TicksNow()
-{
-    const Machine& m = Pc();
-    const uint64_t us = m.clock.start_time_of_day_us + NowMicros();
-    return static_cast<uint32_t>(us * TickNumerator / TickDenominatorUs % TicksPerDay);
-}
+uint32_t TicksNow() { return static_cast<uint32_t>(TicksAt(NowMicros()) % TicksPerDay); }
 
 uint64_t NextRandom(uint64_t& state)
 {
@@ -27,6 +22,17 @@ uint64_t NextRandom(uint64_t& state)
 }
 
 }  // namespace
+
+uint64_t TicksAt(uint64_t micros)
+{
+    return (Pc().clock.start_time_of_day_us + micros) * TickNumerator / TickDenominatorUs;
+}
+
+uint64_t MicrosAtTick(uint64_t ticks)
+{
+    const uint64_t since_midnight_us = (ticks * TickDenominatorUs + TickNumerator - 1) / TickNumerator;
+    return since_midnight_us - Pc().clock.start_time_of_day_us;
+}
 
 uint32_t BiosTicks()
 {

@@ -20,7 +20,7 @@ enum class Display : uint8_t { Vga, Ega, Ega64, Mcga, Cga, Hercules, Mda };
 enum class VideoKind : uint8_t { Text, CgaGraphics, HercGraphics };
 
 // Why the program asked the host to look at the outside world.
-enum class Wait : uint8_t { KeyPressed, ReadKey, Ticks, ShiftFlags, Delay };
+enum class Wait : uint8_t { KeyPressed, ReadKey, Ticks, ShiftFlags };
 
 constexpr uint32_t PitClockHz = 1193182;
 constexpr uint32_t TicksPerDay = 0x1800B0;  // the BIOS count wraps to 0 here

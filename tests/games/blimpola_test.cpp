@@ -181,7 +181,9 @@ std::ostream& operator<<(std::ostream& os, const Tone& t)
     return os << '{' << t.hz << ", " << t.ticks << '}';
 }
 
-// The tones from speaker change `from` on; the shot's crackle (1 ms steps) left out.
+// The tones from speaker change `from` on, leaving out the shot's crackle before them: steps
+// of 1 ms (2 or 3 when the same pitch comes again), far shorter than any tone of a burst or a
+// buzz.
 std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
 {
     const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
@@ -190,7 +192,7 @@ std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
     std::vector<Tone> tones;
     for (size_t i = from; i < log.size(); ++i) {
         const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
-        const bool crackle = tones.empty() && end - log[i].micros <= 1000;
+        const bool crackle = tones.empty() && end - log[i].micros < 20000;
         if (!crackle) tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
     }
     return tones;
@@ -285,7 +287,7 @@ TEST_P(Shooting, AWrongTargetBuzzesAndKeepsTheItem)
     TestMachine pc(GetParam());
     Child child(pc);
     size_t mark = 0;
-    uint8_t a = 0;
+    uint16_t a = 0;
     int wrong = 0;
     child.Then(MarkTones(pc, mark)).Then(Look([&] {
         a = Round.a;
@@ -315,7 +317,7 @@ TEST_P(Shooting, ACreatureShotAtFrownsAndSmilesAgainToTheLowBuzz)
         if (watching && hz == 131) frowned_at_131 = ShowsCreature(pc, Sprite::Frown, creature);
     });
     size_t mark = 0;
-    uint8_t a = 0;
+    uint16_t a = 0;
     child.Then(FireAt(RightColumn)).Then(MarkTones(pc, mark)).Then(Look([&] {
         creature = CreatureColumn();
         a = Round.a;

@@ -46,7 +46,7 @@ uint8_t ReadGameKey()
 void ChooseGunItem()
 {
     do {
-        Round.a = static_cast<uint8_t>(platform::Random(5) + 1);
+        Round.a = static_cast<uint16_t>(platform::Random(5) + 1);
     } while (Round.v[Round.a - 1u] == HitValue);
     Round.current = Round.v[Round.a - 1u];
 }

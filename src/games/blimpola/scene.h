@@ -39,14 +39,15 @@ constexpr size_t SpriteCount = 19;
 // The value a target takes once it is hit.
 constexpr uint16_t HitValue = 9999;
 
-// Everything a round needs; made afresh at the start of every round.
+// Everything a round needs. All but the scratch copy is set afresh at the start of every round,
+// and the sprites are released at its end.
 struct RoundState {
     uint8_t play_type = 1;  // 1 Shapes, 2 Dominoes, 3 Numbers, 4 Dominoes with Number
     Layout layout;
     std::array<uint16_t, 5> v{};  // values of targets 1..5, left to right (index k - 1)
     // The values as they were drawn, which the repeat test of a new draw compares against.
     std::array<uint16_t, 5> scratch = {HitValue, HitValue, HitValue, HitValue, HitValue};
-    uint8_t a = 1;           // 1..5: the gun carries the item of value v[a - 1]
+    uint16_t a = 1;          // 1..5: the gun carries the item of value v[a - 1]
     uint16_t current = 0;    // that value, as it was when chosen
     int16_t gun_x = 0;       // the gun's centre: one of c, 2c .. 5c
     uint8_t hits = 0;        // targets hit so far, 0..5
