@@ -229,3 +229,43 @@ TEST(KeyScript, ShotsWriteTheScreenAsPngTextAndAttributes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyScript, WavAndTraceRecordWhatThePcDid)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "gtn_wav_test";
+    std::filesystem::create_directories(dir);
+    const std::string wav = (dir / "out.wav").string();
+    const std::string trace = (dir / "out.trace").string();
+    {
+        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", trace, wav, 0, {}});
+        Child(pc).Then("a");
+        pc.Run([] {
+            Sound(440);
+            Delay(500);
+            NoSound();
+            ReadKey();
+        });
+        pc.Host().Finish(0);
+    }
+    // 48000 samples a second, 16 bits each, after a 44-byte header: at least half a second.
+    EXPECT_GE(std::filesystem::file_size(wav), 44u + 48000u);
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int loud = 0;
+    for (size_t i = 44; i + 1 < 44 + 48000; i += 2) {
+        const auto s = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (bytes[i + 1] << 8));
+        loud += s > 8000 || s < -8000;
+    }
+    EXPECT_GT(loud, 20000) << "the tone is in the file";
+    std::ifstream lines(trace);
+    std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("0 589891 sound 440\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("500000 589900 nosound\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(" key 97 30\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(" exit 0\n"), std::string::npos) << all;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -271,12 +271,12 @@ TEST_F(SdlHostTest, ToneComesOutAtItsPitchAndAShortToneAtItsLength)
     host_->Sleep(300000);
     platform::NoSound();
     host_->Sleep(100000);
-    // A crackle's 1 ms, stamped a little ahead as the program's clock would
-    // stamp it, so that the test's own timing does not enter.
-    const uint64_t crackle_us = host_->Microseconds() + 5000;
+    // A crackle's 1 ms, stamped ahead as the program's clock would stamp it,
+    // far enough that a busy machine's late audio thread does not overtake it.
+    const uint64_t crackle_us = host_->Microseconds() + 150000;
     host_->SpeakerChanged(crackle_us, 2000);
     host_->SpeakerChanged(crackle_us + 1000, 0);
-    host_->Sleep(100000);
+    host_->Sleep(300000);
     platform::ResetMachine(platform::Display::Vga, nullptr);
     host_.reset();
 
