@@ -21,16 +21,6 @@ void LineWidth(uint16_t width)
     platform::SetLineStyle(platform::SolidLn, 0, width);
 }
 
-bool Hercules()
-{
-    return shell::GraphDriver == shell::HercDriver;
-}
-
-// The vertical extent of the figures that are shortened on Hercules only.
-uint16_t HeightOf(uint16_t s)
-{
-    return Hercules() ? static_cast<uint16_t>(RoundHalfAway(s * shell::AspectRatio)) : s;
-}
 
 // Fills from (x, y), bounded by the drawing colour, in the fill style already set.
 void FloodHere(int x, int y)
@@ -57,6 +47,11 @@ void DrawVehicle(std::span<const Point> body, int16_t x, int16_t y, uint16_t s, 
 }
 
 }  // namespace
+
+uint16_t HerculesHeight(uint16_t s)
+{
+    return shell::OnHercules() ? static_cast<uint16_t>(RoundHalfAway(s * shell::AspectRatio)) : s;
+}
 
 void DrawGun(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
 {
@@ -165,14 +160,14 @@ void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, u
 
 void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
 {
-    const int h = HeightOf(s);
+    const int h = HerculesHeight(s);
     const int b = h / 5;
     const int m = s >> 1;
     Begin(colour);
     platform::SetFillStyle(platform::SolidFill, colour);
     platform::Circle(x, I16(y - 3 * b), static_cast<uint16_t>(2 * (s / 5)));
     FloodHere(x, y - 3 * b);
-    LineWidth(Hercules() ? platform::ThickWidth : platform::NormWidth);
+    LineWidth(shell::OnHercules() ? platform::ThickWidth : platform::NormWidth);
     platform::Line(x, I16(y - (h >> 1)), x, I16(y + b));
     platform::Line(I16(x - m), y, I16(x + m), y);
     platform::Line(x, I16(y + b), I16(x - m), I16(y + 4 * b));
@@ -183,7 +178,7 @@ void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
 
 void DrawCanopy(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
 {
-    const int h = HeightOf(s);
+    const int h = HerculesHeight(s);
     Begin(outline);
     platform::SetFillStyle(platform::SolidFill, fill);
     platform::Ellipse(x, y, 0, 180, s, s);
@@ -202,7 +197,7 @@ void DrawParachutist(int16_t x, int16_t y, uint16_t s, uint8_t canopy_colour, ui
 
 void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t crown_colour)
 {
-    const int h = HeightOf(s);
+    const int h = HerculesHeight(s);
     const int half_trunk = s >> 3;
     const int crown_base = y + h / 3;
     // The trunk keeps the line style in force.
@@ -234,7 +229,7 @@ void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t cr
         {x + s, crown_base},
     }};
     DrawOutline(crown);
-    if (Hercules()) {
+    if (shell::OnHercules()) {
         // One colour only: the crown shows as a checkerboard beside the solid trunk.
         platform::SetFillPattern(HalfPattern, crown_colour);
         FloodHere(x, y - (h >> 1));

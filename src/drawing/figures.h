@@ -8,6 +8,9 @@
 
 namespace drawing {
 
+// The height h of the figures that are shortened on Hercules: s, or there s x AspectRatio rounded.
+uint16_t HerculesHeight(uint16_t s);
+
 // Each figure is drawn at a centre (x, y) with a size s, sets its own colours, uses solid
 // thin lines unless it says otherwise, fills with flood fills bounded by the drawing colour,
 // and ends with the drawing colour at MaxColour. Some figures are shortened vertically on

@@ -29,6 +29,8 @@ uint8_t Ink3 = 3;
 std::string CommandParameter = "/0";
 platform::PaletteType GamePalette;
 
+bool OnHercules() { return GraphDriver == HercDriver; }
+
 bool ColourDriver(int16_t driver)
 {
     return driver == platform::CGA || driver == platform::MCGA || driver == platform::EGA ||

@@ -50,6 +50,9 @@ extern std::string CommandParameter;
 // The palette record SetGamePalette fills.
 extern platform::PaletteType GamePalette;
 
+// True while the Hercules card draws: one lit colour, 720x348.
+bool OnHercules();
+
 // True for the drivers of CGA-class colour cards: CGA, MCGA, EGA, EGA64 and VGA.
 bool ColourDriver(int16_t driver);
 

@@ -52,10 +52,6 @@ constexpr uint32_t StepTicks = 37;
 
 
 
-bool Hercules()
-{
-    return GraphDriver == HercDriver;
-}
 
 uint8_t InkOf(uint8_t role)
 {
@@ -75,7 +71,7 @@ const TitleWord& WordOf(uint8_t word)
 
 const CharSize& EnlargedSize(uint8_t word)
 {
-    return Hercules() ? WordOf(word).enlarged_herc : WordOf(word).enlarged_cga;
+    return OnHercules() ? WordOf(word).enlarged_herc : WordOf(word).enlarged_cga;
 }
 
 void SetWordSize(const CharSize& size)
@@ -114,7 +110,7 @@ void TitleDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
 void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
 {
     platform::Randomize();
-    if (Hercules()) {
+    if (OnHercules()) {
         // A white ball with dark pips.
         TitleDisc(x, y, r, Ink1, Ink1);
         drawing::DrawPips(x, y, r / 3, r / 7, pips, Ink0, Ink0);
@@ -128,11 +124,11 @@ void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
 void TitleParachute(int16_t x, int16_t y, uint16_t s, uint16_t value, uint8_t canopy_outline,
                     uint8_t canopy_fill, uint8_t cup_colour)
 {
-    const int d = Hercules() ? drawing::RoundHalfAway(s * AspectRatio) : s;
+    const int d = drawing::HerculesHeight(s);
     drawing::DrawCanopy(x, y, s, canopy_outline, canopy_fill);
     drawing::DrawCup(x, I16(y + d), s / 2, cup_colour);
     const int16_t number_y = I16(y - s / 3);
-    if (Hercules()) {
+    if (OnHercules()) {
         drawing::DrawNumber(x, number_y, value, Ink0, 2);
     } else {
         drawing::DrawNumber(x, number_y, value, Ink1, 1);
@@ -151,7 +147,7 @@ uint16_t TitleNumber(uint8_t position)
 void TitleWagon(int16_t x, int16_t y, uint16_t s, uint8_t position)
 {
     const uint16_t value = TitleNumber(position);
-    const uint8_t fill = Hercules() ? Ink0 : Ink2;
+    const uint8_t fill = OnHercules() ? Ink0 : Ink2;
     if (value <= 9) {
         drawing::DrawEngine(x, y, s, Ink3, fill);
     } else if (value <= 89) {
@@ -159,7 +155,7 @@ void TitleWagon(int16_t x, int16_t y, uint16_t s, uint8_t position)
     } else {
         drawing::DrawVan(x, y, s, Ink3, fill);
     }
-    drawing::DrawNumber(x, y, value, Ink1, Hercules() ? 2 : 1);
+    drawing::DrawNumber(x, y, value, Ink1, OnHercules() ? 2 : 1);
     ResetColour();
 }
 

@@ -90,28 +90,24 @@ struct ItemPaint {
     uint16_t text_size = 1;
 };
 
-bool Hercules()
-{
-    return shell::GraphDriver == shell::HercDriver;
-}
 
 // Items on a target are dark on the lit ball on Hercules.
 ItemPaint TargetPaint()
 {
-    if (Hercules()) return {shell::Ink0, shell::Ink0, shell::Ink0, 3};
+    if (shell::OnHercules()) return {shell::Ink0, shell::Ink0, shell::Ink0, 3};
     return {shell::Ink3, shell::Ink1, shell::Ink1, 2};
 }
 
 ItemPaint GunPaint()
 {
-    if (Hercules()) return {shell::Ink1, shell::Ink1, shell::Ink1, 3};
+    if (shell::OnHercules()) return {shell::Ink1, shell::Ink1, shell::Ink1, 3};
     return {shell::Ink3, shell::Ink1, shell::Ink1, 2};
 }
 
 // The ball of a target, and of the shrinking balls of a burst.
 void DrawBall(int16_t x, int16_t y, uint16_t r)
 {
-    if (Hercules())
+    if (shell::OnHercules())
         BallDisc(x, y, r, shell::Ink1, shell::Ink1);
     else
         BallDisc(x, y, r, shell::Ink3, shell::Ink2);
@@ -233,7 +229,7 @@ void BuildCreatureSprites()
     }
     const int16_t s = static_cast<int16_t>(l.s);
     for (const uint8_t smiling : {1, 0}) {
-        if (Hercules())
+        if (shell::OnHercules())
             drawing::DrawCreature(x, y, l.s, shell::Ink1, shell::Ink0, shell::Ink1, shell::Ink1,
                                   smiling);
         else
@@ -262,10 +258,10 @@ void BuildGunSprites()
     const int16_t u = static_cast<int16_t>(l.u);
     const int16_t q = static_cast<int16_t>(l.u >> 2);
 
-    drawing::DrawDisc(x, y, l.u >> 2, shell::Ink1, Hercules() ? shell::Ink1 : shell::Ink3);
+    drawing::DrawDisc(x, y, l.u >> 2, shell::Ink1, shell::OnHercules() ? shell::Ink1 : shell::Ink3);
     CaptureAndErase(Sprite::Shot, 1, x - q, y - q, x + q, y + q);
 
-    if (Hercules())
+    if (shell::OnHercules())
         drawing::DrawGun(x, y, l.u, shell::Ink1, shell::Ink1);
     else
         drawing::DrawGun(x, y, l.u, shell::Ink3, shell::Ink2);
@@ -294,13 +290,13 @@ void DrawLandscape()
         platform::PutPixel(x, y, StarColour);
     }
 
-    const auto& craters = Hercules() ? HercCraters : CgaCraters;
+    const auto& craters = shell::OnHercules() ? HercCraters : CgaCraters;
     for (const Crater& crater : craters) {
         const int16_t x = static_cast<int16_t>((max_x / 12) * crater.x_twelfths);
         const int16_t y = static_cast<int16_t>((max_y / crater.y_div) * crater.y_mul);
         const uint16_t xr = static_cast<uint16_t>((u / crater.xr_div) * crater.xr_mul);
         const uint16_t yr = static_cast<uint16_t>(u / crater.yr_div);
-        if (Hercules())
+        if (shell::OnHercules())
             drawing::DrawOval(x, y, xr, yr, shell::Ink0, shell::Ink0);
         else
             drawing::DrawOval(x, y, xr, yr, shell::Ink1, shell::Ink2);
