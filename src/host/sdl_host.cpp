@@ -164,6 +164,9 @@ bool SdlHost::OpenDisplay(std::string& error)
 {
     // Closing and signals end the run through our own handlers, with the speaker silenced.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a Wayland session, probing for one only prints a library's complaint.
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display can be opened (") + SDL_GetError() + ")";
         return false;
@@ -173,6 +176,14 @@ bool SdlHost::OpenDisplay(std::string& error)
     // pixels; through a texture every blink of the cursor would redraw the
     // whole window, which costs dearly where OpenGL runs without a GPU.
     const std::string driver = SDL_GetCurrentVideoDriver();
+    // SDL falls back to its invisible offscreen driver when no window system
+    // answers; a child would see nothing, so that counts as no display unless asked for.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+        error = "no display can be opened (no window system found)";
+        SDL_Quit();
+        return false;
+    }
     if (driver == "x11" || driver == "offscreen")
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = scale_;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,42 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
         }
         EXPECT_EQ(code, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Sets an environment variable for one scope, and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SdlHostDisplay, NoWindowSystemIsNoDisplayEvenThoughSdlCouldDrawOffscreen)
+{
+    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const ScopedEnv x11("DISPLAY", ":4242");  // a server that is not there
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    std::string error;
+    host::Options options;
+    options.mute = true;
+    EXPECT_EQ(host::CreateSdlHost(options, error), nullptr);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
 }
 
 }  // namespace
