@@ -377,3 +377,10 @@ TEST(SdlHostDisplay, NoWindowSystemIsNoDisplayEvenThoughSdlCouldDrawOffscreen)
 }
 
 }  // namespace
+
+// Read by the leak checker of sanitizer builds: SDL starts D-Bus while it looks
+// for a display, and D-Bus keeps its buffers for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
