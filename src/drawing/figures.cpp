@@ -21,7 +21,6 @@ void LineWidth(uint16_t width)
     platform::SetLineStyle(platform::SolidLn, 0, width);
 }
 
-
 // Fills from (x, y), bounded by the drawing colour, in the fill style already set.
 void FloodHere(int x, int y)
 {

@@ -10,20 +10,12 @@
 namespace platform {
 namespace {
 
-int Columns(const Video& v)
-{
-    if (v.kind != VideoKind::Text) return v.width / 8;
-    return v.text_mode <= 1 ? 40 : 80;
-}
-
-int Rows(const Video& v) { return v.kind == VideoKind::Text ? 25 : v.height / 8; }
-
 void PutCell(int col, int row, uint8_t ch, uint8_t attr)
 {
     Video& v = Pc().video;
-    if (col < 0 || row < 0 || col >= Columns(v) || row >= Rows(v)) return;
+    if (col < 0 || row < 0 || col >= TextColumns(v) || row >= TextRows(v)) return;
     if (v.kind == VideoKind::Text) {
-        const size_t at = static_cast<size_t>(row * Columns(v) + col) * 2;
+        const size_t at = static_cast<size_t>(row * TextColumns(v) + col) * 2;
         v.text_memory[at] = ch;
         v.text_memory[at + 1] = attr;
     } else {
@@ -45,7 +37,7 @@ void ScrollWindowUp()
     Machine& m = Pc();
     Video& v = m.video;
     const Console& c = m.console;
-    const int cols = Columns(v);
+    const int cols = TextColumns(v);
     if (v.kind == VideoKind::Text) {
         for (int row = c.win_top; row < c.win_bottom; ++row)
             for (int col = c.win_left; col <= c.win_right; ++col) {
@@ -117,7 +109,7 @@ void TextMode(uint8_t mode)
     Console& c = Pc().console;
     c.win_left = 0;
     c.win_top = 0;
-    c.win_right = static_cast<uint8_t>(Columns(Pc().video) - 1);
+    c.win_right = static_cast<uint8_t>(TextColumns(Pc().video) - 1);
     c.win_bottom = 24;
 }
 
@@ -125,7 +117,7 @@ void Window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)
 {
     const Video& v = Pc().video;
     if (left < 1 || top < 1 || left > right || top > bottom) return;
-    if (right > Columns(v) || bottom > Rows(v)) return;
+    if (right > TextColumns(v) || bottom > TextRows(v)) return;
     Console& c = Pc().console;
     c.win_left = static_cast<uint8_t>(left - 1);
     c.win_top = static_cast<uint8_t>(top - 1);
@@ -215,7 +207,7 @@ void PokeScreen(uint16_t segment, uint16_t offset, uint8_t value)
     if (v.kind != VideoKind::Text) return;
     const uint16_t screen_segment = v.text_mode == Mono ? 0xB000 : 0xB800;
     if (segment != screen_segment) return;  // no memory answers there
-    if (offset >= static_cast<uint16_t>(Columns(v) * 25 * 2)) return;
+    if (offset >= static_cast<uint16_t>(TextColumns(v) * 25 * 2)) return;
     v.text_memory[offset] = value;
     ScreenChanged();
 }

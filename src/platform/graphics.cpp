@@ -550,7 +550,9 @@ uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
     const uint64_t w = static_cast<uint64_t>(std::abs(x2 - x1)) + 1;
     const uint64_t h = static_cast<uint64_t>(std::abs(y2 - y1)) + 1;
     const uint64_t bytes = ImageHeaderBytes + w * h;
-    return bytes > MaxImageBytes ? 0 : static_cast<uint32_t>(bytes);
+    // The header keeps each side in 16 bits: a box 65536 pixels across cannot be held.
+    if (w > 0xFFFF || h > 0xFFFF || bytes > MaxImageBytes) return 0;
+    return static_cast<uint32_t>(bytes);
 }
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* bitmap)

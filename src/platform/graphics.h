@@ -183,7 +183,7 @@ void FloodFill(int16_t x, int16_t y, uint16_t border);
 // --- Images ---------------------------------------------------------------
 
 // The bytes GetImage needs for the box: a 4-byte header (width, height) and
-// one byte a pixel; 0 for a box over MaxImageBytes.
+// one byte a pixel; 0 for a box over MaxImageBytes or 65536 pixels across or down.
 uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Captures the box (corners in any order) into a block of ImageSize bytes;
 // pixels off the page read as 0.

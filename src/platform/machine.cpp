@@ -58,9 +58,24 @@ void SetVideoHardware(VideoKind kind, uint8_t text_mode)
         v.pixels.fill(0);
         break;
     }
+    Console& c = m.console;
+    if (c.win_right >= TextColumns(v) || c.win_bottom >= TextRows(v)) {
+        c.win_left = 0;
+        c.win_top = 0;
+        c.win_right = static_cast<uint8_t>(TextColumns(v) - 1);
+        c.win_bottom = static_cast<uint8_t>(TextRows(v) - 1);
+    }
     ScreenChanged();
     if (m.host != nullptr) m.host->VideoModeChanged(m);
 }
+
+int TextColumns(const Video& v)
+{
+    if (v.kind != VideoKind::Text) return v.width / 8;
+    return v.text_mode <= 1 ? 40 : 80;
+}
+
+int TextRows(const Video& v) { return v.kind == VideoKind::Text ? 25 : v.height / 8; }
 
 void PollHost(Wait why)
 {

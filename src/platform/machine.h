@@ -120,8 +120,14 @@ struct ProgramExit {
 };
 
 // Switches the video hardware to a mode and tells the host. Used by TextMode,
-// InitGraph and CloseGraph.
+// InitGraph and CloseGraph. A text window that does not fit the new screen
+// becomes the whole screen.
 void SetVideoHardware(VideoKind kind, uint8_t text_mode);
+
+// The console's cells on the screen now: 40 or 80 columns of 25 rows in text
+// modes, one 8x8 cell per glyph on a graphics page.
+int TextColumns(const Video& v);
+int TextRows(const Video& v);
 
 // Marks the screen as changed for the host.
 inline void ScreenChanged() { ++Pc().video.serial; }

@@ -1,4 +1,5 @@
 // Process services: the command line, Halt, UpCase and the counted heap blocks.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/machine.h"
@@ -25,12 +26,19 @@ void Halt(int code)
 
 uint8_t UpCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
 
+// The heap hands out whole 8-byte granules, as the PC's did, zeroed, so even
+// a block of size 0 (the ImageSize of a box too large to capture) holds the
+// header of an empty image and PutImage of it draws nothing.
+constexpr uint64_t HeapGranuleBytes = 8;
+
 void* GetMem(uint32_t size)
 {
     Process& p = Pc().process;
     ++p.live_blocks;
     p.live_bytes += size;
-    return new uint8_t[size == 0 ? 1 : size]();
+    const uint64_t granules =
+        std::max<uint64_t>(1, (size + HeapGranuleBytes - 1) / HeapGranuleBytes);
+    return new uint8_t[granules * HeapGranuleBytes]();
 }
 
 void FreeMem(void* block, uint32_t size)

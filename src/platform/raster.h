@@ -39,9 +39,9 @@ struct FillPaint {
 FillPaint MakeFillPaint(const std::array<uint8_t, 8>& pattern, uint8_t colour);
 
 // A straight line with both end points. `pattern` masks its pixels from the
-// first end point on (bit 15 first, repeating every 16 pixels); a thick line is
-// three pixels wide across its main direction. The same pixels come out
-// whichever end is given first.
+// left end on, or the top end of a steep line (bit 15 first, repeating every
+// 16 pixels); a thick line is three pixels wide across its main direction. The
+// same pixels come out whichever end is given first.
 void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern,
                 bool thick);
 

@@ -50,9 +50,6 @@ constexpr std::array<TitleWord, 3> TitleWords = {{
 // An animation step every 37 ticks, about two seconds.
 constexpr uint32_t StepTicks = 37;
 
-
-
-
 uint8_t InkOf(uint8_t role)
 {
     const std::array<uint8_t, 4> inks = {Ink0, Ink1, Ink2, Ink3};

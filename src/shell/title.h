@@ -7,8 +7,8 @@ namespace shell {
 
 // The screen's state while it runs. Word numbers are 1..3.
 struct TitleState {
-    uint8_t grow_word = 2;    // the word to enlarge next
-    uint8_t shrink_word = 1;  // the word to return to normal size next
+    uint8_t grow_word = 2;         // the word to enlarge next
+    uint8_t shrink_word = 1;       // the word to return to normal size next
     uint32_t last_step_ticks = 0;  // the tick count at the last animation step
     uint8_t title_key = 0;         // the last key read, upper-cased
 };

@@ -132,6 +132,18 @@ TEST(Console, TextModeResetsTheWindowAndTextColorKeepsTheBackground)
     EXPECT_EQ(TextAttr(), 0x07);
 }
 
+TEST(Console, AWindowSetOnTheHerculesPageDoesNotOutliveIt)
+{
+    TestMachine pc(Display::Hercules);
+    SetVideoHardware(VideoKind::HercGraphics, Mono);
+    Window(1, 1, 90, 43);  // the page holds 90 x 43 cells
+    SetVideoHardware(VideoKind::Text, Mono);
+    GotoXY(80, 25);
+    Write("AB");
+    EXPECT_EQ(pc.CharAt(80, 24), 'A') << "the whole 80 x 25 screen scrolled";
+    EXPECT_EQ(pc.CharAt(1, 25), 'B');
+}
+
 TEST(Console, BeforeAnyModeChangeTextGoesToStandardOutput)
 {
     TestMachine pc;

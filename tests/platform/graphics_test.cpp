@@ -425,10 +425,20 @@ TEST(GraphicsPixels, ImageSizeIsTheHeaderAndAByteAPixel)
     EXPECT_EQ(ImageSize(5, 5, 5, 5), 5u);
     EXPECT_EQ(ImageSize(0, 0, 719, 347), 4u + 720u * 348u);
     EXPECT_EQ(ImageSize(-32768, -32768, 32767, 32767), 0u) << "too large";
+    EXPECT_EQ(ImageSize(-32768, 0, 32767, 0), 0u) << "65536 across does not fit the header";
+    EXPECT_EQ(ImageSize(7, 32767, 7, -32768), 0u) << "nor 65536 down";
     uint8_t guard = 0x5A;
     GetImage(-32768, -32768, 32767, 32767, &guard);
     EXPECT_EQ(GraphResult(), grError);
     EXPECT_EQ(guard, 0x5A);
+    // The block of a box too large to capture is still safe to put: it holds nothing.
+    PutPixel(0, 0, 3);
+    const std::vector<uint8_t> before = PageCopy();
+    Image empty(ImageSize(-32768, -32768, 32767, 32767));
+    GetImage(-32768, -32768, 32767, 32767, empty.Data());
+    EXPECT_EQ(GraphResult(), grError);
+    PutImage(0, 0, empty.Data(), NotPut);
+    EXPECT_EQ(PageCopy(), before);
 }
 
 TEST(GraphicsPixels, PutImageCombinesAsTheOperationSays)

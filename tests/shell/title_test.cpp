@@ -191,6 +191,34 @@ TEST_P(TitlePictures, BothBallsShowTheSameNumberOfPips)
     EXPECT_EQ(counts[1], counts[0]);
 }
 
+// The footer strip reads exactly the prompt: the prompt drawn alone where the strip puts its
+// text lights the same pixels inside the strip's frame.
+TEST_P(TitlePictures, TheFooterTellsWhichKeysToPress)
+{
+    TestMachine pc(GetParam().display, {}, GetParam().start_time_us);
+    OpenTitleGraphics();
+    const Page page = RunTitleOnce(pc);
+    platform::SetViewPort(0, 0, static_cast<int16_t>(MaxX), static_cast<int16_t>(MaxY),
+                          platform::ClipOn);
+    platform::ClearDevice();
+    platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
+    platform::SetTextJustify(platform::CenterText, platform::TopText);
+    platform::SetColor(static_cast<uint8_t>(MaxColour));
+    platform::OutTextXY(static_cast<int16_t>(MaxX / 2), static_cast<int16_t>(MaxY - 10),
+                        "Press SPACEBAR to start or Q to quit..");
+    const Page prompt = CopyPage();
+    int lit = 0;
+    int wrong = 0;
+    for (int y = MaxY - 11; y < MaxY; ++y) {
+        for (int x = 1; x < MaxX; ++x) {
+            lit += At(prompt, x, y) != 0;
+            wrong += (At(page, x, y) == MaxColour) != (At(prompt, x, y) != 0);
+        }
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(wrong, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, TitlePictures, ::testing::ValuesIn(TitleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
