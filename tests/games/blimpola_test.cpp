@@ -692,6 +692,82 @@ TEST(Blimpola, ShapesAreTheFiveShapesByValue)
     }
 }
 
+// The grid of the scene and the boxes its sprites are captured in, as each display has them.
+struct Box {
+    Sprite sprite;
+    int w;
+    int h;
+};
+struct SceneCase {
+    Display display;
+    std::array<int, 7> grid;           // C, U, TY, GY, S, PX, PY
+    std::array<int, 5> shrink_radius;  // of the shrinking balls 1 to 5
+    std::array<Box, 6> boxes;
+};
+constexpr std::array<SceneCase, 2> SceneCases = {{
+    {Display::Cga,
+     {53, 24, 33, 165, 16, 106, 156},
+     {20, 16, 12, 8, 4},
+     {{{Sprite::Shrink, 49, 49},
+       {Sprite::Smile, 33, 33},
+       {Sprite::Target, 49, 49},
+       {Sprite::Shot, 13, 13},
+       {Sprite::Gun, 49, 37},
+       {Sprite::Item, 33, 23}}}},
+    {Display::Hercules,
+     {119, 57, 57, 285, 38, 238, 276},
+     {48, 39, 30, 21, 12},
+     {{{Sprite::Shrink, 115, 115},
+       {Sprite::Smile, 77, 77},
+       {Sprite::Target, 115, 115},
+       {Sprite::Shot, 29, 29},
+       {Sprite::Gun, 115, 86},
+       {Sprite::Item, 77, 55}}}},
+}};
+
+// The balls stand on the column grid with their rims U from their centres, the gun's barrel
+// rises to U above the gun row, and every sprite has its box and every shrinking ball its radius.
+TEST(Blimpola, TheSceneStandsOnItsGridOnBothDisplays)
+{
+    for (const SceneCase& sc : SceneCases) {
+        SCOPED_TRACE(testing::Message() << "display " << int(sc.display));
+        TestMachine pc(sc.display);
+        Child child(pc);
+        child
+            .Then(Look([&] {
+                const std::array<int, 7> grid = {Scene.c, Scene.u,  Scene.ty, Scene.gy,
+                                                 Scene.s, Scene.px, Scene.py};
+                EXPECT_EQ(grid, sc.grid);
+                const int c = sc.grid[0];
+                const int u = sc.grid[1];
+                const int ty = sc.grid[2];
+                const uint8_t rim = Hercules() ? 1 : 3;
+                for (int k = 1; k <= 5; ++k) {
+                    EXPECT_EQ(ViewPixel(pc, k * c - u, ty), rim) << "column " << k;
+                    EXPECT_EQ(ViewPixel(pc, k * c + u, ty), rim) << "column " << k;
+                }
+                // The barrel's top edge, dark on the ground, with the ground just above it.
+                EXPECT_EQ(ViewPixel(pc, Round.gun_x, sc.grid[3] - u), 0);
+                EXPECT_EQ(ViewPixel(pc, Round.gun_x, sc.grid[3] - u - 1), Ground());
+                for (const Box& box : sc.boxes) {
+                    const uint8_t* data = blimpola::SpriteImage(box.sprite).Data();
+                    EXPECT_EQ(data[0] | data[1] << 8, box.w) << int(box.sprite);
+                    EXPECT_EQ(data[2] | data[3] << 8, box.h) << int(box.sprite);
+                }
+                for (int k = 1; k <= 5; ++k) {
+                    // The first lit pixel of the middle row is where the ball's rim starts.
+                    const uint8_t* row = blimpola::SpriteImage(Sprite::Shrink, k).Data() + 4 +
+                                         static_cast<size_t>(u) * (2 * u + 1);
+                    const int rim_x = static_cast<int>(
+                        std::find_if(row, row + 2 * u + 1, [](uint8_t p) { return p; }) - row);
+                    EXPECT_EQ(u - rim_x, sc.shrink_radius[k - 1]) << "shrinking ball " << k;
+                }
+            }))
+            .Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 3, 1), 0);
+    }
+}
+
 // The craters' centres and widths on the two displays.
 struct CraterPlace {
     int x;

@@ -59,13 +59,13 @@ struct Crater {
     uint8_t xr_mul = 0;
     uint8_t yr_div = 1;
 };
-// The Hercules craters are flatter and lower: dark holes in the lit ground.
 constexpr std::array<Crater, 4> CgaCraters = {{
     {3, 10, 6, 1, 2, 2},
     {6, 10, 5, 1, 1, 4},
     {8, 10, 6, 2, 3, 3},
     {10, 20, 10, 4, 3, 6},
 }};
+// The Hercules craters are flatter and lower: dark holes in the lit ground.
 constexpr std::array<Crater, 4> HercCraters = {{
     {3, 20, 11, 1, 2, 4},
     {6, 40, 20, 1, 1, 8},
@@ -89,7 +89,6 @@ struct ItemPaint {
     uint8_t number_colour = 0;
     uint16_t text_size = 1;
 };
-
 
 // Items on a target are dark on the lit ball on Hercules.
 ItemPaint TargetPaint()
