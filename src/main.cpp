@@ -20,7 +20,8 @@ uint64_t LocalTimeOfDayMicros()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return ((static_cast<uint64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * 1000000;
+    return ((static_cast<uint64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) *
+           1000000;
 }
 
 int RunSystem()
@@ -59,8 +60,8 @@ int main(int argc, char** argv)
             std::cerr << "gtn: " << error << " in --keys (try gtn --help)\n";
             return 2;
         }
-        host::HeadlessHost headless({options->shots, options->trace, options->wav,
-                                     options->max_ticks, options->phosphor});
+        host::HeadlessHost headless(
+            {options->shots, options->trace, options->wav, options->max_ticks, options->phosphor});
         headless.Append(std::move(*steps));
         platform::ResetMachine(options->display, &headless);
         platform::Pc().clock.start_time_of_day_us = options->start_time_of_day_us;

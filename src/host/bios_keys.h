@@ -11,9 +11,31 @@ namespace host {
 
 // Keys that type no character of their own.
 enum class PcKey : uint8_t {
-    Esc, Enter, Space, Backspace, Tab,
-    Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+    Esc,
+    Enter,
+    Space,
+    Backspace,
+    Tab,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PgUp,
+    PgDn,
+    Ins,
+    Del,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
 };
 
 struct Modifiers {

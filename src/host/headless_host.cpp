@@ -18,7 +18,10 @@ namespace {
 
 constexpr int WavRateHz = 48000;
 
-uint8_t Bit(platform::Wait why) { return static_cast<uint8_t>(1u << static_cast<unsigned>(why)); }
+uint8_t Bit(platform::Wait why)
+{
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(why));
+}
 
 std::optional<ScriptStep> ParseToken(const std::string& token)
 {
@@ -64,13 +67,18 @@ std::optional<ScriptStep> ParseToken(const std::string& token)
         const std::string mod = token.substr(0, plus);
         const std::string rest = token.substr(plus + 1);
         Modifiers mods;
-        if (mod == "alt") mods.alt = true;
-        else if (mod == "ctrl") mods.ctrl = true;
-        else if (mod == "shift") mods.shift = true;
-        else return std::nullopt;
+        if (mod == "alt")
+            mods.alt = true;
+        else if (mod == "ctrl")
+            mods.ctrl = true;
+        else if (mod == "shift")
+            mods.shift = true;
+        else
+            return std::nullopt;
         if (auto named = KeyNamed(rest)) return key_step(KeyFor(*named, mods));
         if (rest.size() == 1) {
-            const char ch = rest[0] >= 'A' && rest[0] <= 'Z' ? static_cast<char>(rest[0] + 32) : rest[0];
+            const char ch =
+                rest[0] >= 'A' && rest[0] <= 'Z' ? static_cast<char>(rest[0] + 32) : rest[0];
             if (auto key = CharKey(ch, mods)) return key_step(*key);
         }
     }
@@ -141,34 +149,37 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
         ScriptStep step = std::move(script_.front());
         script_.pop_front();
         switch (step.kind) {
-        case ScriptStep::Kind::Key: {
-            platform::PushKey(step.key);
-            key_look_ = false;
-            std::ostringstream line;
-            line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
-            Trace(line.str());
-            return true;
-        }
-        case ScriptStep::Kind::ShiftDown:
-            m.keyboard.shift_flags = static_cast<uint8_t>(m.keyboard.shift_flags | step.shift_bit);
-            break;
-        case ScriptStep::Kind::ShiftUp:
-            m.keyboard.shift_flags = static_cast<uint8_t>(m.keyboard.shift_flags & ~step.shift_bit);
-            break;
-        case ScriptStep::Kind::Wait:
-            hold_until_tick_ = ElapsedTicks() + step.ticks;
-            break;
-        case ScriptStep::Kind::Shot:
-            if (!config_.shots_dir.empty() &&
-                !WriteShot(m, config_.phosphor, config_.shots_dir, step.name))
-                std::cerr << "gtn: cannot write the shot '" << step.name << "' into "
-                          << config_.shots_dir << '\n';
-            break;
-        case ScriptStep::Kind::Later: {
-            std::vector<ScriptStep> now = step.later();
-            for (auto it = now.rbegin(); it != now.rend(); ++it) script_.push_front(std::move(*it));
-            break;
-        }
+            case ScriptStep::Kind::Key: {
+                platform::PushKey(step.key);
+                key_look_ = false;
+                std::ostringstream line;
+                line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
+                Trace(line.str());
+                return true;
+            }
+            case ScriptStep::Kind::ShiftDown:
+                m.keyboard.shift_flags =
+                    static_cast<uint8_t>(m.keyboard.shift_flags | step.shift_bit);
+                break;
+            case ScriptStep::Kind::ShiftUp:
+                m.keyboard.shift_flags =
+                    static_cast<uint8_t>(m.keyboard.shift_flags & ~step.shift_bit);
+                break;
+            case ScriptStep::Kind::Wait:
+                hold_until_tick_ = ElapsedTicks() + step.ticks;
+                break;
+            case ScriptStep::Kind::Shot:
+                if (!config_.shots_dir.empty() &&
+                    !WriteShot(m, config_.phosphor, config_.shots_dir, step.name))
+                    std::cerr << "gtn: cannot write the shot '" << step.name << "' into "
+                              << config_.shots_dir << '\n';
+                break;
+            case ScriptStep::Kind::Later: {
+                std::vector<ScriptStep> now = step.later();
+                for (auto it = now.rbegin(); it != now.rend(); ++it)
+                    script_.push_front(std::move(*it));
+                break;
+            }
         }
     }
 }
@@ -227,16 +238,17 @@ void HeadlessHost::VideoModeChanged(const platform::Machine& m)
 {
     const platform::Video& v = m.video;
     switch (v.kind) {
-    case platform::VideoKind::Text:
-        Trace("mode " + std::to_string(v.text_mode));
-        break;
-    case platform::VideoKind::CgaGraphics:
-        Trace("mode 4");
-        Trace("palette " + std::to_string(v.cga_background) + ' ' + std::to_string(v.cga_palette));
-        break;
-    case platform::VideoKind::HercGraphics:
-        Trace("mode hercules");
-        break;
+        case platform::VideoKind::Text:
+            Trace("mode " + std::to_string(v.text_mode));
+            break;
+        case platform::VideoKind::CgaGraphics:
+            Trace("mode 4");
+            Trace("palette " + std::to_string(v.cga_background) + ' ' +
+                  std::to_string(v.cga_palette));
+            break;
+        case platform::VideoKind::HercGraphics:
+            Trace("mode hercules");
+            break;
     }
 }
 

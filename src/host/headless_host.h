@@ -18,17 +18,18 @@ namespace host {
 struct ScriptStep {
     enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later };
     Kind kind = Kind::Key;
-    platform::BiosKey key;    // Key
-    uint8_t shift_bit = 0;    // ShiftDown, ShiftUp
-    uint32_t ticks = 0;       // Wait
-    std::string name;         // Shot
+    platform::BiosKey key;  // Key
+    uint8_t shift_bit = 0;  // ShiftDown, ShiftUp
+    uint32_t ticks = 0;     // Wait
+    std::string name;       // Shot
     // Later: decided when reached, from what the program shows then.
     std::function<std::vector<ScriptStep>()> later;
 };
 
 // Parses a key script ("1 a space shot:menu wait:5 down:lshift ..."); on a bad
 // token returns nothing and names it in `error`.
-std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script, std::string& error);
+std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
+                                                      std::string& error);
 
 // A speaker change as the program made it.
 struct SpeakerEvent {
@@ -45,7 +46,7 @@ struct HeadlessConfig {
 };
 
 class HeadlessHost : public platform::Host {
-public:
+   public:
     explicit HeadlessHost(HeadlessConfig config = {});
     ~HeadlessHost() override;
 
@@ -69,7 +70,7 @@ public:
     static bool WriteShot(const platform::Machine& m, Phosphor phosphor, const std::string& dir,
                           const std::string& name);
 
-private:
+   private:
     // A number that changes whenever the program draws, sounds, or a key comes or goes.
     uint64_t Activity(const platform::Machine& m) const;
     void AdvanceToNextTick();
@@ -82,7 +83,7 @@ private:
     HeadlessConfig config_;
     std::deque<ScriptStep> script_;
     uint64_t now_us_ = 0;
-    uint64_t hold_until_tick_ = 0;  // a wait step keeps keys back until this elapsed tick
+    uint64_t hold_until_tick_ = 0;      // a wait step keeps keys back until this elapsed tick
     uint8_t polled_since_advance_ = 0;  // bits of the Wait kinds polled since time last moved
     uint64_t last_activity_ = 0;        // what the program had done at the last poll
     uint32_t busy_polls_ = 0;           // polls in a row that found something new

@@ -8,7 +8,7 @@
 namespace platform {
 
 class Host {
-public:
+   public:
     virtual ~Host() = default;
     // Monotonic microseconds since the PC started.
     virtual uint64_t Microseconds() = 0;

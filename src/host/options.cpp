@@ -87,9 +87,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (ok) o.volume = static_cast<int>(*n);
         } else if (name == "--phosphor") {
             ok = value == "white" || value == "amber" || value == "green";
-            if (ok) o.phosphor = value == "white" ? Phosphor::White
-                                 : value == "amber" ? Phosphor::Amber
-                                                    : Phosphor::Green;
+            if (ok)
+                o.phosphor = value == "white"   ? Phosphor::White
+                             : value == "amber" ? Phosphor::Amber
+                                                : Phosphor::Green;
         } else if (name == "--start-time") {
             const auto t = TimeOfDay(value);
             ok = t.has_value();

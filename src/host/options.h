@@ -17,7 +17,7 @@ struct Options {
     bool fullscreen = false;
     Phosphor phosphor = Phosphor::White;
     bool mute = false;
-    int volume = 70;  // 0..100
+    int volume = 70;    // 0..100
     bool cone = false;  // the speaker filter: the small cone's voice
     bool headless = false;
     std::string keys;   // the key script

@@ -81,7 +81,8 @@ void RenderText(const platform::Machine& m, uint32_t bright, bool blink_visible,
             for (int y = 0; y < 8; ++y) {
                 uint8_t bits = glyph[static_cast<size_t>(y)];
                 if (cursor_here && y >= 6) bits = 0xFF;  // an underline cursor, as the BIOS sets it
-                uint32_t* dst = &out.pixels[static_cast<size_t>((row * 8 + y) * out.width + col * 8)];
+                uint32_t* dst =
+                    &out.pixels[static_cast<size_t>((row * 8 + y) * out.width + col * 8)];
                 for (int x = 0; x < 8; ++x) dst[x] = (bits & (0x80 >> x)) != 0 ? c.fg : c.bg;
             }
         }
@@ -90,7 +91,10 @@ void RenderText(const platform::Machine& m, uint32_t bright, bool blink_visible,
 
 }  // namespace
 
-uint32_t RgbiColour(uint8_t index) { return Rgbi[index & 0x0F]; }
+uint32_t RgbiColour(uint8_t index)
+{
+    return Rgbi[index & 0x0F];
+}
 
 void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,
                   bool cursor_visible, ScreenImage& out)

@@ -40,7 +40,6 @@ constexpr uint64_t SleepOvershootUs = 200;
 // SDL waits in whole milliseconds; shorter waits sleep without it.
 constexpr uint64_t ShortestEventWaitUs = 2000;
 
-
 volatile std::sig_atomic_t Signalled = 0;
 
 void OnSignal(int)
@@ -223,9 +222,8 @@ void SdlHost::OpenAudio(const Options& options)
     audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio_device_ == 0) return;
     audio_rate_hz_ = have.freq;
-    synth_ =
-        std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(options.volume) / 100,
-                                       options.cone);
+    synth_ = std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(options.volume) / 100,
+                                            options.cone);
     discard_.resize(static_cast<size_t>(have.samples));
     SDL_PauseAudioDevice(audio_device_, 0);
 }

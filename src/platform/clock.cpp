@@ -10,7 +10,10 @@ namespace {
 constexpr uint64_t TickNumerator = PitClockHz;
 constexpr uint64_t TickDenominatorUs = 65536ull * 1000000;
 
-uint32_t TicksNow() { return static_cast<uint32_t>(TicksAt(NowMicros()) % TicksPerDay); }
+uint32_t TicksNow()
+{
+    return static_cast<uint32_t>(TicksAt(NowMicros()) % TicksPerDay);
+}
 
 uint64_t NextRandom(uint64_t& state)
 {
@@ -30,7 +33,8 @@ uint64_t TicksAt(uint64_t micros)
 
 uint64_t MicrosAtTick(uint64_t ticks)
 {
-    const uint64_t since_midnight_us = (ticks * TickDenominatorUs + TickNumerator - 1) / TickNumerator;
+    const uint64_t since_midnight_us =
+        (ticks * TickDenominatorUs + TickNumerator - 1) / TickNumerator;
     return since_midnight_us - Pc().clock.start_time_of_day_us;
 }
 
@@ -56,8 +60,8 @@ TimeOfDay GetTime()
 void Randomize()
 {
     const TimeOfDay t = GetTime();
-    Pc().clock.random_state = ((static_cast<uint64_t>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * 100 +
-                              t.hundredths;
+    Pc().clock.random_state =
+        ((static_cast<uint64_t>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
 }
 
 uint16_t Random(uint16_t n)

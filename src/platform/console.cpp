@@ -20,7 +20,8 @@ void PutCell(int col, int row, uint8_t ch, uint8_t attr)
         v.text_memory[at + 1] = attr;
     } else {
         // The BIOS draws the glyph in the attribute's colour over colour 0.
-        const uint8_t colour = static_cast<uint8_t>(attr & (v.kind == VideoKind::CgaGraphics ? 3 : 1));
+        const uint8_t colour =
+            static_cast<uint8_t>(attr & (v.kind == VideoKind::CgaGraphics ? 3 : 1));
         const Glyph& glyph = Glyph8x8(ch);
         for (int y = 0; y < 8; ++y) {
             uint8_t* dst = &v.pixels[static_cast<size_t>((row * 8 + y) * v.width + col * 8)];
@@ -52,7 +53,8 @@ void ScrollWindowUp()
                 v.pixels[static_cast<size_t>(y * v.width + x)] =
                     v.pixels[static_cast<size_t>((y + 8) * v.width + x)];
     }
-    for (int col = c.win_left; col <= c.win_right; ++col) PutCell(col, c.win_bottom, ' ', c.text_attr);
+    for (int col = c.win_left; col <= c.win_right; ++col)
+        PutCell(col, c.win_bottom, ' ', c.text_attr);
 }
 
 void LineFeed()
@@ -72,30 +74,32 @@ void PutChar(uint8_t ch)
     Console& c = m.console;
     if (!v.changed_once) {
         // Before the program sets a video mode, its text appears at the command prompt.
-        if (ch == '\n') std::fputc('\n', stdout);
-        else if (ch != '\r') std::fputc(ch, stdout);
+        if (ch == '\n')
+            std::fputc('\n', stdout);
+        else if (ch != '\r')
+            std::fputc(ch, stdout);
         return;
     }
     switch (ch) {
-    case 7:
-        return;
-    case 8:
-        if (v.cursor_col > c.win_left) --v.cursor_col;
-        break;
-    case 10:
-        LineFeed();
-        break;
-    case 13:
-        v.cursor_col = c.win_left;
-        break;
-    default:
-        PutCell(v.cursor_col, v.cursor_row, ch, c.text_attr);
-        if (v.cursor_col < c.win_right) {
-            ++v.cursor_col;
-        } else {
-            v.cursor_col = c.win_left;
+        case 7:
+            return;
+        case 8:
+            if (v.cursor_col > c.win_left) --v.cursor_col;
+            break;
+        case 10:
             LineFeed();
-        }
+            break;
+        case 13:
+            v.cursor_col = c.win_left;
+            break;
+        default:
+            PutCell(v.cursor_col, v.cursor_row, ch, c.text_attr);
+            if (v.cursor_col < c.win_right) {
+                ++v.cursor_col;
+            } else {
+                v.cursor_col = c.win_left;
+                LineFeed();
+            }
     }
     ScreenChanged();
 }
@@ -159,9 +163,15 @@ void ClrScr()
     GotoXY(1, 1);
 }
 
-uint8_t TextAttr() { return Pc().console.text_attr; }
+uint8_t TextAttr()
+{
+    return Pc().console.text_attr;
+}
 
-void SetTextAttr(uint8_t attr) { Pc().console.text_attr = attr; }
+void SetTextAttr(uint8_t attr)
+{
+    Pc().console.text_attr = attr;
+}
 
 void TextColor(uint8_t colour)
 {
@@ -170,14 +180,20 @@ void TextColor(uint8_t colour)
     c.text_attr = static_cast<uint8_t>((c.text_attr & 0x70) | (colour & 0x0F) | blink);
 }
 
-void NormVideo() { Pc().console.text_attr = Pc().console.norm_attr; }
+void NormVideo()
+{
+    Pc().console.text_attr = Pc().console.norm_attr;
+}
 
 void Write(std::string_view text)
 {
     for (char ch : text) PutChar(static_cast<uint8_t>(ch));
 }
 
-void WriteChar(uint8_t ch) { PutChar(ch); }
+void WriteChar(uint8_t ch)
+{
+    PutChar(ch);
+}
 
 void WriteLn(std::string_view text)
 {
@@ -186,17 +202,29 @@ void WriteLn(std::string_view text)
     PutChar('\n');
 }
 
-void SetCheckBreak(bool on) { Pc().console.check_break = on; }
-void SetCheckSnow(bool on) { Pc().console.check_snow = on; }
-void SetDirectVideo(bool on) { Pc().console.direct_video = on; }
+void SetCheckBreak(bool on)
+{
+    Pc().console.check_break = on;
+}
+void SetCheckSnow(bool on)
+{
+    Pc().console.check_snow = on;
+}
+void SetDirectVideo(bool on)
+{
+    Pc().console.direct_video = on;
+}
 
 uint8_t BiosVideoMode()
 {
     const Video& v = Pc().video;
     switch (v.kind) {
-    case VideoKind::CgaGraphics: return 4;
-    case VideoKind::HercGraphics: return 7;  // the BIOS knows nothing of the Hercules page
-    case VideoKind::Text: break;
+        case VideoKind::CgaGraphics:
+            return 4;
+        case VideoKind::HercGraphics:
+            return 7;  // the BIOS knows nothing of the Hercules page
+        case VideoKind::Text:
+            break;
     }
     return v.text_mode;
 }

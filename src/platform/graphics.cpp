@@ -231,7 +231,8 @@ void DrawStrokedText(const Surface& s, int left, int top, std::string_view text,
     // Some strokes reach a little outside the advance and the capital height.
     const int margin_x = ScaleUnits(4, k.mult_x, k.div_x) + pen_w;
     const int margin_y = ScaleUnits(4, k.mult_y, k.div_y) + pen_h;
-    const int bottom = ScaleUnits(TriplexAscent + TriplexCapHeight + TriplexDescent, k.mult_y, k.div_y);
+    const int bottom =
+        ScaleUnits(TriplexAscent + TriplexCapHeight + TriplexDescent, k.mult_y, k.div_y);
     if (top - margin_y > s.clip.y2 || top + bottom + margin_y < s.clip.y1) return;
     int units = 0;
     for (char c : text) {

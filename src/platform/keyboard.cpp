@@ -1,7 +1,8 @@
 // The BIOS key buffer: KeyPressed, ReadKey with its extended-key pairs, the shift flags.
+#include "platform/keyboard.h"
+
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
 
 namespace platform {
 
@@ -15,7 +16,10 @@ bool PushKey(BiosKey key)
     return true;
 }
 
-bool KeyBufferEmpty(const Machine& m) { return m.keyboard.head == m.keyboard.tail; }
+bool KeyBufferEmpty(const Machine& m)
+{
+    return m.keyboard.head == m.keyboard.tail;
+}
 
 bool KeyPressed()
 {

@@ -40,23 +40,23 @@ void SetVideoHardware(VideoKind kind, uint8_t text_mode)
     v.cursor_col = 0;
     v.cursor_row = 0;
     switch (kind) {
-    case VideoKind::Text:
-        v.text_mode = text_mode;
-        for (size_t i = 0; i < v.text_memory.size(); i += 2) {
-            v.text_memory[i] = ' ';
-            v.text_memory[i + 1] = 0x07;
-        }
-        break;
-    case VideoKind::CgaGraphics:
-        v.width = CgaWidth;
-        v.height = CgaHeight;
-        v.pixels.fill(0);
-        break;
-    case VideoKind::HercGraphics:
-        v.width = HercWidth;
-        v.height = HercHeight;
-        v.pixels.fill(0);
-        break;
+        case VideoKind::Text:
+            v.text_mode = text_mode;
+            for (size_t i = 0; i < v.text_memory.size(); i += 2) {
+                v.text_memory[i] = ' ';
+                v.text_memory[i + 1] = 0x07;
+            }
+            break;
+        case VideoKind::CgaGraphics:
+            v.width = CgaWidth;
+            v.height = CgaHeight;
+            v.pixels.fill(0);
+            break;
+        case VideoKind::HercGraphics:
+            v.width = HercWidth;
+            v.height = HercHeight;
+            v.pixels.fill(0);
+            break;
     }
     Console& c = m.console;
     if (c.win_right >= TextColumns(v) || c.win_bottom >= TextRows(v)) {
@@ -75,7 +75,10 @@ int TextColumns(const Video& v)
     return v.text_mode <= 1 ? 40 : 80;
 }
 
-int TextRows(const Video& v) { return v.kind == VideoKind::Text ? 25 : v.height / 8; }
+int TextRows(const Video& v)
+{
+    return v.kind == VideoKind::Text ? 25 : v.height / 8;
+}
 
 void PollHost(Wait why)
 {

@@ -45,7 +45,7 @@ struct BiosKey {
 
 struct Video {
     VideoKind kind = VideoKind::Text;
-    uint8_t text_mode = 3;  // 1 (40x25 colour), 3 (80x25 colour), 7 (80x25 mono)
+    uint8_t text_mode = 3;      // 1 (40x25 colour), 3 (80x25 colour), 7 (80x25 mono)
     bool changed_once = false;  // before the first mode change, text goes to stdout
     // Text screen memory as the card holds it: character, attribute, ...
     std::array<uint8_t, 4000> text_memory{};
@@ -130,7 +130,10 @@ int TextColumns(const Video& v);
 int TextRows(const Video& v);
 
 // Marks the screen as changed for the host.
-inline void ScreenChanged() { ++Pc().video.serial; }
+inline void ScreenChanged()
+{
+    ++Pc().video.serial;
+}
 
 // Asks the host to look at the outside world (keys, time, window events).
 void PollHost(Wait why);

@@ -7,7 +7,10 @@
 
 namespace platform {
 
-int ParamCount() { return static_cast<int>(Pc().process.params.size()); }
+int ParamCount()
+{
+    return static_cast<int>(Pc().process.params.size());
+}
 
 std::string ParamStr(int i)
 {
@@ -24,7 +27,10 @@ void Halt(int code)
     throw ProgramExit{code};
 }
 
-uint8_t UpCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
+uint8_t UpCase(uint8_t ch)
+{
+    return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
+}
 
 // The heap hands out whole 8-byte granules, as the PC's did, zeroed, so even
 // a block of size 0 (the ImageSize of a box too large to capture) holds the
@@ -50,6 +56,9 @@ void FreeMem(void* block, uint32_t size)
     delete[] static_cast<uint8_t*>(block);
 }
 
-int LiveHeapBlocks() { return Pc().process.live_blocks; }
+int LiveHeapBlocks()
+{
+    return Pc().process.live_blocks;
+}
 
 }  // namespace platform

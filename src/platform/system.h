@@ -29,7 +29,7 @@ int LiveHeapBlocks();
 
 // An owned heap block (a captured image, say) that frees itself.
 class Image {
-public:
+   public:
     Image() = default;
     explicit Image(uint32_t size) : data_(static_cast<uint8_t*>(GetMem(size))), size_(size) {}
     Image(const Image&) = delete;
@@ -64,7 +64,7 @@ public:
     uint32_t Size() const { return size_; }
     bool Empty() const { return data_ == nullptr; }
 
-private:
+   private:
     uint8_t* data_ = nullptr;
     uint32_t size_ = 0;
 };

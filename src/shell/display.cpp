@@ -29,7 +29,10 @@ uint8_t Ink3 = 3;
 std::string CommandParameter = "/0";
 platform::PaletteType GamePalette;
 
-bool OnHercules() { return GraphDriver == HercDriver; }
+bool OnHercules()
+{
+    return GraphDriver == HercDriver;
+}
 
 bool ColourDriver(int16_t driver)
 {

@@ -1,11 +1,12 @@
 // The headless host: when scripted keys are typed, how virtual time moves, what it captures.
+#include "host/headless_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "host/headless_host.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "support/test_machine.h"
@@ -164,11 +165,11 @@ TEST(KeyScript, TokensGiveTheirBiosCodes)
         uint8_t scan;
     };
     const Case cases[] = {
-        {"a", 'a', 30},     {"A", 'A', 30},    {"1", '1', 2},      {",", ',', 51},
-        {"<", '<', 51},     {"space", 32, 57}, {"enter", 13, 28},  {"esc", 27, 1},
-        {"bksp", 8, 14},    {"left", 0, 75},   {"pgdn", 0, 81},    {"f1", 0, 59},
-        {"f10", 0, 68},     {"alt+n", 0, 49},  {"alt+m", 0, 50},   {"alt+1", 0, 120},
-        {"ctrl+c", 3, 46},  {"shift+tab", 0, 15}, {"shift+a", 'A', 30},
+        {"a", 'a', 30},    {"A", 'A', 30},       {"1", '1', 2},        {",", ',', 51},
+        {"<", '<', 51},    {"space", 32, 57},    {"enter", 13, 28},    {"esc", 27, 1},
+        {"bksp", 8, 14},   {"left", 0, 75},      {"pgdn", 0, 81},      {"f1", 0, 59},
+        {"f10", 0, 68},    {"alt+n", 0, 49},     {"alt+m", 0, 50},     {"alt+1", 0, 120},
+        {"ctrl+c", 3, 46}, {"shift+tab", 0, 15}, {"shift+a", 'A', 30},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -193,13 +194,15 @@ TEST(KeyScript, AUsedUpScriptEndsTheRunWithCode3AndMaxTicksWith4)
         EXPECT_EQ(pc.Run([] {
             ReadKey();
             ReadKey();
-        }), 3);
+        }),
+                  3);
     }
     {
         TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", "", "", 50, {}});
         EXPECT_EQ(pc.Run([] {
             for (;;) BiosTicks();
-        }), 4);
+        }),
+                  4);
         EXPECT_EQ(pc.Host().ElapsedTicks(), 50u);
     }
 }

@@ -1,7 +1,7 @@
 // The machine options: what is ours, what is the system's, and what is refused.
-#include <gtest/gtest.h>
-
 #include "host/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,10 +24,9 @@ TEST(Options, MachineOptionsAreTakenOutOfTheSystemsCommandLine)
 
 TEST(Options, UnknownOptionsAndBadValuesAreNamedInOneLine)
 {
-    for (const char* arg : {"--scale=0", "--scale=17", "--display=foo", "--volume=300",
-                            "--volume=", "--phosphor=blue", "--start-time=24:00:00",
-                            "--start-time=9:00", "--max-ticks=-1", "--mute=yes", "--frobnicate",
-                            "--keys="}) {
+    for (const char* arg : {"--scale=0", "--scale=17", "--display=foo", "--volume=300", "--volume=",
+                            "--phosphor=blue", "--start-time=24:00:00", "--start-time=9:00",
+                            "--max-ticks=-1", "--mute=yes", "--frobnicate", "--keys="}) {
         std::string error;
         EXPECT_FALSE(ParseOptions({arg}, error).has_value()) << arg;
         EXPECT_NE(error.find(arg), std::string::npos) << error;
@@ -39,9 +38,9 @@ TEST(Options, UnknownOptionsAndBadValuesAreNamedInOneLine)
 TEST(Options, ValuesInRangeAreTaken)
 {
     std::string error;
-    const auto o = ParseOptions({"--scale=16", "--volume=0", "--phosphor=amber", "--mute",
-                                 "--fullscreen", "--display=mda"},
-                                error);
+    const auto o = ParseOptions(
+        {"--scale=16", "--volume=0", "--phosphor=amber", "--mute", "--fullscreen", "--display=mda"},
+        error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->scale, 16);
     EXPECT_EQ(o->volume, 0);

@@ -1,8 +1,9 @@
 // The text console: windows, the cursor, wrapping and scrolling, direct screen writes.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -11,7 +12,7 @@ using namespace platform;
 using testing_support::TestMachine;
 
 class Console40 : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         TextMode(CO40);
@@ -106,7 +107,7 @@ TEST_F(Console40, WritingTheLastCellScrollsButTheDirectWriteDoesNot)
     EXPECT_EQ(pc.TextRow(1).substr(0, 3), "top");
     EXPECT_EQ(pc.CharAt(40, 25), 188);
     EXPECT_EQ(pc.AttrAt(40, 25), 0x0B);
-    PokeScreen(0xB000, 0, 'M');  // no monochrome memory on a colour card
+    PokeScreen(0xB000, 0, 'M');     // no monochrome memory on a colour card
     PokeScreen(0xB800, 2000, 'M');  // past the 40-column page
     EXPECT_EQ(pc.CharAt(1, 1), 't');
 }
@@ -160,8 +161,8 @@ TEST(Console, StartsInTheDisplaysTextMode)
         Display display;
         uint8_t mode;
     };
-    for (const Case& c : {Case{Display::Vga, 3}, Case{Display::Cga, 3},
-                          Case{Display::Hercules, 7}, Case{Display::Mda, 7}}) {
+    for (const Case& c : {Case{Display::Vga, 3}, Case{Display::Cga, 3}, Case{Display::Hercules, 7},
+                          Case{Display::Mda, 7}}) {
         TestMachine pc(c.display);
         EXPECT_EQ(BiosVideoMode(), c.mode);
     }

@@ -143,7 +143,8 @@ TEST(Process, ParametersHaltAndHeapBlocks)
     EXPECT_EQ(pc.Run([] {
         Image held(10);
         Halt(0);
-    }), 0);
+    }),
+              0);
     EXPECT_EQ(LiveHeapBlocks(), 0) << "Halt unwinds and frees what was held";
 }
 

@@ -55,7 +55,10 @@ TestMachine::TestMachine(platform::Display display, std::vector<std::string> par
     platform::Pc().process.params = std::move(params);
 }
 
-TestMachine::~TestMachine() { platform::ResetMachine(platform::Display::Vga, nullptr); }
+TestMachine::~TestMachine()
+{
+    platform::ResetMachine(platform::Display::Vga, nullptr);
+}
 
 int TestMachine::Run(const std::function<void()>& program)
 {
@@ -83,10 +86,16 @@ std::vector<Note> TestMachine::Notes() const
     return notes;
 }
 
-int TestMachine::LiveHeapBlocks() const { return platform::LiveHeapBlocks(); }
+int TestMachine::LiveHeapBlocks() const
+{
+    return platform::LiveHeapBlocks();
+}
 
 namespace {
-int Columns(const platform::Video& v) { return v.text_mode <= 1 ? 40 : 80; }
+int Columns(const platform::Video& v)
+{
+    return v.text_mode <= 1 ? 40 : 80;
+}
 }  // namespace
 
 std::string TestMachine::TextRow(int row) const

@@ -21,7 +21,7 @@ struct Note {
 
 // A headless PC for one test, in its power-on state; it is detached again when the test ends.
 class TestMachine {
-public:
+   public:
     explicit TestMachine(platform::Display display = platform::Display::Vga,
                          std::vector<std::string> params = {},
                          uint64_t start_time_of_day_us = 9ull * 3600 * 1000000,
@@ -48,7 +48,7 @@ public:
     // The colour index of a pixel of the graphics page (absolute screen coordinates).
     uint8_t PixelAt(int x, int y) const;
 
-private:
+   private:
     host::HeadlessHost host_;
 };
 
@@ -60,7 +60,7 @@ extern const platform::BiosKey Esc, Enter, Space, Backspace, Tab, Up, Down, Left
 
 // The child at the keyboard: each key is typed when the program next waits for one.
 class Child {
-public:
+   public:
     explicit Child(TestMachine& pc) : pc_(pc) {}
     Child& Then(platform::BiosKey key);
     Child& Then(char ch);
@@ -71,7 +71,7 @@ public:
     Child& Then(std::function<std::vector<platform::BiosKey>()> decide);
     Child& Then(std::function<platform::BiosKey()> decide);
 
-private:
+   private:
     TestMachine& pc_;
 };
 
