@@ -25,7 +25,6 @@ uint8_t ScoreLevel = NoScoring;
 namespace {
 
 constexpr uint8_t EscKey = 27;
-constexpr uint8_t BackspaceChar = 8;
 constexpr uint8_t EchoTextColor = 11;  // light cyan, keeping the background bits
 
 // The menu window inside the frame; rows below are rows of this window.
@@ -345,13 +344,6 @@ void DrawLine(const Line& line)
     DrawLine(line.row, line.pieces);
 }
 
-// Every menu ends with two blanks and a backspace: the cursor waits one blank after the
-// last character, where the choice is echoed.
-void EndMenu()
-{
-    shell::WriteIn(shell::KeyColour, "  ");
-    platform::WriteChar(BackspaceChar);
-}
 
 void OpenMenuWindow()
 {
@@ -375,7 +367,7 @@ void DrawOpeningMenu(const GameVisit& game)
     for (const Line& line : game.key_help) DrawLine(line);
     DrawLine(Line{14, {T("Press "), K("SPACE "), T("to start")}});
     DrawLine(Line{15, {T("Press "), K("Q "), T("to Quit")}});
-    EndMenu();
+    shell::EndPrompt();
 }
 
 void DrawSettingsMenu(const GameVisit& game, const SettingsMenu& menu)
@@ -385,7 +377,7 @@ void DrawSettingsMenu(const GameVisit& game, const SettingsMenu& menu)
     for (const Option& option : menu.options)
         DrawLine(Line{option.row, {K(std::string_view(&option.key, 1)), T(option.text)}});
     DrawLine(PromptRow, menu.prompt);
-    EndMenu();
+    shell::EndPrompt();
 }
 
 // Esc and the option keys.

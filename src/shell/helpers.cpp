@@ -10,11 +10,6 @@
 namespace shell {
 namespace {
 
-uint32_t TickDistance(uint32_t a, uint32_t b)
-{
-    return a > b ? a - b : b - a;
-}
-
 // Ten 1 ms steps of the speaker, each at the frequency `next` gives.
 template <typename NextHz>
 void TenMillisecondSound(NextHz next)
@@ -65,6 +60,11 @@ void PutAt(uint8_t x, uint8_t y, uint8_t ch)
 }
 
 }  // namespace
+
+uint32_t TickDistance(uint32_t a, uint32_t b)
+{
+    return a > b ? a - b : b - a;
+}
 
 void FlushKeys()
 {
@@ -118,6 +118,12 @@ void WriteIn(uint8_t attr, std::string_view text)
 {
     platform::SetTextAttr(attr);
     platform::Write(text);
+}
+
+void EndPrompt()
+{
+    WriteIn(KeyColour, "  ");
+    platform::WriteChar(8);  // backspace
 }
 
 void ResetColour()

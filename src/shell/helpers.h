@@ -31,6 +31,13 @@ std::string IntToStr(int32_t value);
 
 // Writes text at the cursor in the given attribute; the attribute stays in TextAttr.
 void WriteIn(uint8_t attr, std::string_view text);
+// Ends a menu's prompt: two blanks in KeyColour and a backspace, so the cursor
+// waits one blank after the prompt, where the choice is echoed.
+void EndPrompt();
+
+// How far apart two tick counts are, either way round: a reset of the count
+// at midnight ends a wait early instead of hanging it.
+uint32_t TickDistance(uint32_t a, uint32_t b);
 
 // SetColor(MaxColour).
 void ResetColour();

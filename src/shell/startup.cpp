@@ -184,8 +184,7 @@ void DrawProgramMenu()
     WriteIn(TextColour, "SELECT PROGRAM (");
     WriteIn(KeyColour, "1..6");
     WriteIn(TextColour, ")");
-    WriteIn(KeyColour, "  ");
-    platform::WriteChar(BackspaceChar);
+    EndPrompt();
     const uint8_t echo_x = platform::WhereX();
     const uint8_t echo_y = platform::WhereY();
     platform::GotoXY(1, 18);

@@ -93,11 +93,6 @@ void DrawWordIn(uint8_t word, const CharSize& size, uint8_t colour)
     DrawWord(word);
 }
 
-uint32_t TickDistance(uint32_t a, uint32_t b)
-{
-    return a > b ? a - b : b - a;
-}
-
 // The ball's body is the filled disc the games draw too.
 void TitleDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
 {

@@ -8,6 +8,7 @@
 #include "frame/menus.h"
 #include "frame/screen_check.h"
 #include "platform/console.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "shell/display.h"
 #include "support/test_machine.h"
@@ -107,6 +108,31 @@ TEST(CommandLine, ADisplayWithoutGraphicsGetsFourLinesAndExitCodeZero)
               "         compatible with program requirements\n"
               "         of CGA, MCGA, EGA, VGA (Colour)\n"
               "         or Hercules  (Monochrome)\n");
+}
+
+TEST(OpenGraphics, AFailingInitGraphPrintsTheLibrarysMessageAndEndsWithExitCodeOne)
+{
+    struct Case {
+        int16_t driver;
+        int16_t mode;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {shell::HercDriver, 0, platform::grNotDetected},  // no Hercules card in a VGA machine
+        {shell::CgaDriver, 2, platform::grInvalidMode},
+    };
+    for (const Case& c : cases) {
+        TestMachine pc(Display::Vga);
+        ::testing::internal::CaptureStdout();
+        const int code = pc.Run([&] {
+            shell::GraphDriver = c.driver;
+            shell::OpenGraphics(c.mode);
+        });
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 1) << c.result;
+        EXPECT_EQ(out, "Graphics error: " + platform::GraphErrorMsg(c.result) + "\n");
+        EXPECT_FALSE(pc.Pc().video.changed_once) << "the message stays at the prompt";
+    }
 }
 
 // What the title screen runs in, and what a scoring game reads, for one command line.
