@@ -191,8 +191,7 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         if (!TypeNextKey(m)) AdvanceToNextTick();
         return;
     }
-    const bool key_waiting = !platform::KeyBufferEmpty(m);
-    if (why == platform::Wait::KeyPressed && key_waiting) return;
+    if (why == platform::Wait::KeyPressed && !platform::KeyBufferEmpty(m)) return;
     // A poll that finds the program has drawn, sounded or handled a key since
     // the last one starts a new round of its waiting loop. A loop that draws
     // on every pass is let through after many passes, so time always moves.
@@ -209,8 +208,8 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
     } else {
         polled_since_advance_ = static_cast<uint8_t>(polled_since_advance_ | Bit(why));
     }
-    last_activity_ = Activity(m);
-    if (why != platform::Wait::KeyPressed || key_waiting) return;
+    last_activity_ = activity;
+    if (why != platform::Wait::KeyPressed) return;
     // The child types when the program has looked for keys for a whole tick
     // without a break of a tick or more (a flush before a tick wait is no such look).
     const uint64_t tick = ElapsedTicks();
