@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "graphics_support.h"
 #include "host/screen_image.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
@@ -35,11 +36,7 @@ constexpr std::array<CardDisplay, 3> CardDisplays = {{
 
 void Open(const CardDisplay& d)
 {
-    ResetMachine(d.display, nullptr);
-    int16_t driver = d.driver;
-    int16_t mode = d.mode;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
+    ASSERT_NO_FATAL_FAILURE(OpenGraphicsOn(d.display, d.driver, d.mode));
     PaletteType palette;
     palette.size = 4;
     palette.colors = {d.background, 10, 12, 14};

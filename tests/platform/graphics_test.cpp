@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "graphics_support.h"
 #include "platform/machine.h"
 #include "platform/system.h"
 
@@ -33,11 +34,7 @@ constexpr std::array<Mode, 2> BothModes = {Cga, Herc};
 
 void Open(const Mode& m)
 {
-    ResetMachine(m.display, nullptr);
-    int16_t driver = m.driver;
-    int16_t mode = m.mode;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
+    OpenGraphicsOn(m.display, m.driver, m.mode);
 }
 
 std::vector<uint8_t> PageCopy()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics_support.h"
 #include "platform/fonts/font8x8.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
@@ -14,11 +15,7 @@ namespace {
 
 void OpenCga()
 {
-    ResetMachine(Display::Cga, nullptr);
-    int16_t driver = CGA;
-    int16_t mode = CGAC0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
+    OpenGraphicsOn(Display::Cga, CGA, CGAC0);
 }
 
 struct Ink {
