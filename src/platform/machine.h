@@ -90,9 +90,7 @@ struct Clock {
 
 struct Process {
     std::vector<std::string> params;  // the system's own parameters, without machine options
-    int exit_code = 0;
     int live_blocks = 0;
-    uint64_t live_bytes = 0;
 };
 
 struct Machine {

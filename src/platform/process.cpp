@@ -23,7 +23,6 @@ std::string ParamStr(int i)
 void Halt(int code)
 {
     std::fflush(stdout);
-    Pc().process.exit_code = code;
     throw ProgramExit{code};
 }
 
@@ -39,20 +38,17 @@ constexpr uint64_t HeapGranuleBytes = 8;
 
 void* GetMem(uint32_t size)
 {
-    Process& p = Pc().process;
-    ++p.live_blocks;
-    p.live_bytes += size;
+    ++Pc().process.live_blocks;
     const uint64_t granules =
         std::max<uint64_t>(1, (size + HeapGranuleBytes - 1) / HeapGranuleBytes);
     return new uint8_t[granules * HeapGranuleBytes]();
 }
 
-void FreeMem(void* block, uint32_t size)
+// The size is the caller's promise, as on the PC; the block knows its own.
+void FreeMem(void* block, uint32_t /*size*/)
 {
     if (block == nullptr) return;
-    Process& p = Pc().process;
-    --p.live_blocks;
-    p.live_bytes -= size;
+    --Pc().process.live_blocks;
     delete[] static_cast<uint8_t*>(block);
 }
 
