@@ -11,6 +11,7 @@
 #include "host/sdl_host.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "shell/display.h"
 #include "shell/startup.h"
 
 namespace {
@@ -24,14 +25,20 @@ uint64_t LocalTimeOfDayMicros()
            1000000;
 }
 
-int RunSystem()
+// Powers the PC on with a host, runs the program to its end and silences the speaker.
+int RunSystem(platform::Host& host, const host::Options& options, uint64_t time_of_day_us)
 {
+    platform::ResetMachine(options.display, &host);
+    platform::Pc().clock.start_time_of_day_us = time_of_day_us;
+    platform::Pc().process.params = options.params;
+    int code = 0;
     try {
         shell::RunProgram();
-        return 0;
     } catch (const platform::ProgramExit& e) {
-        return e.code;
+        code = e.code;
     }
+    platform::NoSound();
+    return code;
 }
 
 }  // namespace
@@ -49,7 +56,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options->version) {
-        std::cout << "GLIMP-TORVA-NESK v1.5\n";
+        std::cout << shell::ProgramName << ' ' << shell::ProgramVersion << '\n';
         return 0;
     }
 
@@ -63,11 +70,7 @@ int main(int argc, char** argv)
         host::HeadlessHost headless(
             {options->shots, options->trace, options->wav, options->max_ticks, options->phosphor});
         headless.Append(std::move(*steps));
-        platform::ResetMachine(options->display, &headless);
-        platform::Pc().clock.start_time_of_day_us = options->start_time_of_day_us;
-        platform::Pc().process.params = options->params;
-        code = RunSystem();
-        platform::NoSound();
+        code = RunSystem(headless, *options, options->start_time_of_day_us);
         headless.Finish(code);
     } else {
         auto sdl = host::CreateSdlHost(*options, error);
@@ -75,12 +78,9 @@ int main(int argc, char** argv)
             std::cerr << "gtn: " << error << "; gtn --headless runs without a display\n";
             return 1;
         }
-        platform::ResetMachine(options->display, sdl.get());
-        platform::Pc().clock.start_time_of_day_us =
-            options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros();
-        platform::Pc().process.params = options->params;
-        code = RunSystem();
-        platform::NoSound();
+        code = RunSystem(
+            *sdl, *options,
+            options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
     }
     std::cout.flush();
     return code;
