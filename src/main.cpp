@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/display.h"
 #include "host/headless_host.h"
 #include "host/options.h"
 #include "host/sdl_host.h"
 #include "platform/console.h"
 #include "platform/machine.h"
-#include "shell/display.h"
 #include "shell/startup.h"
 
 namespace {
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options->version) {
-        std::cout << shell::ProgramName << ' ' << shell::ProgramVersion << '\n';
+        std::cout << common::ProgramName << ' ' << common::ProgramVersion << '\n';
         return 0;
     }
 

@@ -3,10 +3,10 @@
 
 #include <array>
 
+#include "common/display.h"
+#include "common/helpers.h"
 #include "drawing/items.h"
 #include "platform/graphics.h"
-#include "shell/display.h"
-#include "shell/helpers.h"
 
 namespace drawing {
 namespace {
@@ -49,7 +49,7 @@ void DrawVehicle(std::span<const Point> body, int16_t x, int16_t y, uint16_t s, 
 
 uint16_t HerculesHeight(uint16_t s)
 {
-    return shell::OnHercules() ? static_cast<uint16_t>(RoundHalfAway(s * shell::AspectRatio)) : s;
+    return common::OnHercules() ? static_cast<uint16_t>(RoundHalfAway(s * common::AspectRatio)) : s;
 }
 
 void DrawGun(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
@@ -75,7 +75,7 @@ void DrawDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     platform::SetFillStyle(platform::SolidFill, fill);
     platform::Circle(x, y, r);
     FloodHere(x, y);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawOval(int16_t x, int16_t y, uint16_t xr, uint16_t yr, uint8_t outline, uint8_t fill)
@@ -83,7 +83,7 @@ void DrawOval(int16_t x, int16_t y, uint16_t xr, uint16_t yr, uint8_t outline, u
     Begin(outline);
     platform::Ellipse(x, y, 0, 360, xr, yr);
     FillFrom(x, y, fill);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawCreature(int16_t x, int16_t y, uint16_t s, uint8_t knob_fill, uint8_t head_fill,
@@ -94,7 +94,7 @@ void DrawCreature(int16_t x, int16_t y, uint16_t s, uint8_t knob_fill, uint8_t h
     const int c = s / 7;
     const uint16_t q = s >> 2;
     const uint16_t m = s >> 1;
-    Begin(static_cast<uint8_t>(shell::MaxColour));
+    Begin(static_cast<uint8_t>(common::MaxColour));
     platform::SetFillStyle(platform::SolidFill, knob_fill);
     for (const int side : {-1, 1}) {
         platform::Circle(I16(x + side * 7 * a), I16(y - 4 * b), static_cast<uint16_t>(c));
@@ -120,7 +120,7 @@ void DrawCreature(int16_t x, int16_t y, uint16_t s, uint8_t knob_fill, uint8_t h
         platform::Ellipse(x, I16(y + 2 * (s / 3)), 45, 135, s, m);
     }
     LineWidth(platform::NormWidth);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, uint8_t shaft_colour,
@@ -154,7 +154,7 @@ void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, u
     LineWidth(platform::ThickWidth);
     platform::Line(I16(x - q), I16(head_y), I16(x + q), I16(head_y));
     // The width stays thick: the next figure that wants thin lines sets them.
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
@@ -166,13 +166,13 @@ void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
     platform::SetFillStyle(platform::SolidFill, colour);
     platform::Circle(x, I16(y - 3 * b), static_cast<uint16_t>(2 * (s / 5)));
     FloodHere(x, y - 3 * b);
-    LineWidth(shell::OnHercules() ? platform::ThickWidth : platform::NormWidth);
+    LineWidth(common::OnHercules() ? platform::ThickWidth : platform::NormWidth);
     platform::Line(x, I16(y - (h >> 1)), x, I16(y + b));
     platform::Line(I16(x - m), y, I16(x + m), y);
     platform::Line(x, I16(y + b), I16(x - m), I16(y + 4 * b));
     platform::Line(x, I16(y + b), I16(x + m), I16(y + 4 * b));
     LineWidth(platform::NormWidth);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawCanopy(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
@@ -185,7 +185,7 @@ void DrawCanopy(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     FloodHere(x, y - (s >> 1));
     platform::Line(I16(x - s), y, x, I16(y + h));
     platform::Line(x, I16(y + h), I16(x + s), y);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawParachutist(int16_t x, int16_t y, uint16_t s, uint8_t canopy_colour, uint8_t figure_colour)
@@ -228,7 +228,7 @@ void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t cr
         {x + s, crown_base},
     }};
     DrawOutline(crown);
-    if (shell::OnHercules()) {
+    if (common::OnHercules()) {
         // One colour only: the crown shows as a checkerboard beside the solid trunk.
         platform::SetFillPattern(HalfPattern, crown_colour);
         FloodHere(x, y - (h >> 1));
@@ -236,7 +236,7 @@ void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t cr
     } else {
         FillFrom(x, y - (h >> 1), crown_colour);
     }
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawJug(int16_t x, int16_t y, uint16_t s, uint8_t colour)
@@ -266,7 +266,7 @@ void DrawJug(int16_t x, int16_t y, uint16_t s, uint8_t colour)
     DrawOutline(body);
     DrawOutline(handle_opening);
     FloodHere(x, y);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawCup(int16_t x, int16_t y, uint16_t s, uint8_t colour)
@@ -280,7 +280,7 @@ void DrawCup(int16_t x, int16_t y, uint16_t s, uint8_t colour)
     platform::Line(I16(x + s), y, I16(x + s + m), y);
     platform::Line(I16(x + s + m), y, I16(x + s + m), I16(y + m));
     platform::Line(I16(x + s + m), I16(y + m), x, I16(y + m));
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawEngine(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)

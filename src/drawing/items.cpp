@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "common/display.h"
+#include "common/helpers.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/display.h"
-#include "shell/helpers.h"
 
 namespace drawing {
 namespace {
@@ -81,7 +81,7 @@ void DrawFilledOutline(std::span<const Point> points, int seed_x, int seed_y, ui
     SolidThinLines();
     DrawOutline(points);
     FillFrom(seed_x, seed_y, fill);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawCircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
@@ -90,7 +90,7 @@ void DrawCircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     SolidThinLines();
     platform::Circle(x, y, r);
     FillFrom(x, y, fill);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawSemicircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
@@ -100,7 +100,7 @@ void DrawSemicircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t f
     SolidThinLines();
     platform::Line(I16(x - r), y, I16(x + r), y);
     FillFrom(x, y - 1, fill);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawTriangle(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
@@ -111,7 +111,7 @@ void DrawTriangle(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fil
 
 void DrawSquare(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
 {
-    const int h = RoundHalfAway(s * shell::AspectRatio);
+    const int h = RoundHalfAway(s * common::AspectRatio);
     const std::array<Point, 4> corners = {
         {{x - s, y + h}, {x - s, y - h}, {x + s, y - h}, {x + s, y + h}}};
     DrawFilledOutline(corners, x, y, outline, fill);
@@ -155,7 +155,7 @@ void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t ar
         from = {arc.xend, arc.yend};
     }
     platform::FloodFill(x, y, platform::GetColor());
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawPips(int16_t x, int16_t y, uint16_t c, uint16_t r, uint8_t value, uint8_t outline,
@@ -180,8 +180,8 @@ void DrawNumber(int16_t x, int16_t y, uint16_t value, uint8_t colour, uint16_t s
     platform::SetColor(colour);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, size);
     platform::SetTextJustify(platform::CenterText, platform::CenterText);
-    platform::OutTextXY(x, y, shell::IntToStr(value));
-    shell::ResetColour();
+    platform::OutTextXY(x, y, common::IntToStr(value));
+    common::ResetColour();
 }
 
 }  // namespace drawing

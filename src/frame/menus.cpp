@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "common/display.h"
+#include "common/helpers.h"
 #include "games/blimpola/play.h"
 #include "games/deepwallow/play.h"
 #include "games/fizzletop/play.h"
@@ -14,13 +16,11 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
-#include "shell/display.h"
-#include "shell/helpers.h"
+#include "score/score.h"
 
 namespace frame {
 
 GameSettingsRecord GameSettings;
-uint8_t ScoreLevel = NoScoring;
 
 namespace {
 
@@ -322,28 +322,27 @@ uint8_t Attribute(Role role)
 {
     switch (role) {
         case Role::Key:
-            return shell::KeyColour;
+            return common::KeyColour;
         case Role::Accent:
-            return shell::AccentColour;
+            return common::AccentColour;
         case Role::Text:
         case Role::None:
             break;
     }
-    return shell::TextColour;
+    return common::TextColour;
 }
 
 void DrawLine(uint8_t row, std::span<const Piece> pieces)
 {
     platform::GotoXY(1, row);
     for (const Piece& piece : pieces)
-        if (piece.role != Role::None) shell::WriteIn(Attribute(piece.role), piece.text);
+        if (piece.role != Role::None) common::WriteIn(Attribute(piece.role), piece.text);
 }
 
 void DrawLine(const Line& line)
 {
     DrawLine(line.row, line.pieces);
 }
-
 
 void OpenMenuWindow()
 {
@@ -353,9 +352,9 @@ void OpenMenuWindow()
 // The first screen of every menu: text attribute, a clear screen in the frame, the window.
 void FramedScreen()
 {
-    platform::SetTextAttr(shell::TextColour);
+    platform::SetTextAttr(common::TextColour);
     platform::ClrScr();
-    shell::DrawTextFrame(1, 1, 40, 25, shell::KeyColour);
+    common::DrawTextFrame(1, 1, 40, 25, common::KeyColour);
     OpenMenuWindow();
 }
 
@@ -367,7 +366,7 @@ void DrawOpeningMenu(const GameVisit& game)
     for (const Line& line : game.key_help) DrawLine(line);
     DrawLine(Line{14, {T("Press "), K("SPACE "), T("to start")}});
     DrawLine(Line{15, {T("Press "), K("Q "), T("to Quit")}});
-    shell::EndPrompt();
+    common::EndPrompt();
 }
 
 void DrawSettingsMenu(const GameVisit& game, const SettingsMenu& menu)
@@ -377,7 +376,7 @@ void DrawSettingsMenu(const GameVisit& game, const SettingsMenu& menu)
     for (const Option& option : menu.options)
         DrawLine(Line{option.row, {K(std::string_view(&option.key, 1)), T(option.text)}});
     DrawLine(PromptRow, menu.prompt);
-    shell::EndPrompt();
+    common::EndPrompt();
 }
 
 // Esc and the option keys.
@@ -418,13 +417,13 @@ void EchoChoice(const GameVisit& game, uint8_t key)
     if (game.echo_with_text_color)
         platform::TextColor(EchoTextColor);
     else
-        platform::SetTextAttr(shell::KeyColour);
+        platform::SetTextAttr(common::KeyColour);
     platform::WriteChar(key);
 }
 
 void EnterGameGraphics(const GameVisit& game)
 {
-    shell::EnterGraphics(game.background);
+    common::EnterGraphics(game.background);
     game.play();
     platform::CloseGraph();
 }
@@ -432,8 +431,8 @@ void EnterGameGraphics(const GameVisit& game)
 // The first text screen of a visit, and the screen Esc in the first settings menu returns to.
 void OpeningStep()
 {
-    shell::FlushKeys();
-    shell::MenuTextMode();
+    common::FlushKeys();
+    common::MenuTextMode();
     platform::SetCheckSnow(true);
     platform::SetCheckBreak(false);
     FramedScreen();
@@ -461,7 +460,7 @@ Pass SettingsPass(const GameVisit& game)
             OpenMenuWindow();
         } else {
             platform::Window(2, 2, 39, 24);
-            platform::SetTextAttr(shell::TextColour);
+            platform::SetTextAttr(common::TextColour);
             platform::ClrScr();
             OpenMenuWindow();
         }
@@ -470,7 +469,7 @@ Pass SettingsPass(const GameVisit& game)
         if (key == EscKey) return i == 0 ? Pass::BackToOpening : Pass::Again;
         EchoChoice(game, key);
         GameSettings.*(menu->field) = OptionValue(*menu, key);
-        shell::WaitTicks(4);
+        common::WaitTicks(4);
     }
     EnterGameGraphics(game);
     return Pass::Again;
@@ -478,15 +477,15 @@ Pass SettingsPass(const GameVisit& game)
 
 void Visit(const GameVisit& game)
 {
-    if (game.scoring) ScoreLevel = ReadScoreLevel();
+    if (game.scoring) score::ScoreLevel = ReadScoreLevel();
     for (;;) {
         OpeningStep();
         DrawOpeningMenu(game);
         if (ReadChoice(" Q", false) == 'Q') {
-            shell::WriteIn(shell::KeyColour, "Q");
+            common::WriteIn(common::KeyColour, "Q");
             return;
         }
-        shell::FlushKeys();
+        common::FlushKeys();
         while (SettingsPass(game) == Pass::Again) {
         }
     }
@@ -496,13 +495,13 @@ void Visit(const GameVisit& game)
 
 uint8_t ReadScoreLevel()
 {
-    if (platform::ParamCount() != 1) return NoScoring;
+    if (platform::ParamCount() != 1) return score::NoScoring;
     std::string p = platform::ParamStr(1);
     for (char& ch : p) ch = static_cast<char>(platform::UpCase(static_cast<uint8_t>(ch)));
-    if (p.size() < 3 || p[0] != '/') return NoScoring;
+    if (p.size() < 3 || p[0] != '/') return score::NoScoring;
     if (p[2] == 'V') return 5;
     if (p[2] == 'X') return 10;
-    return NoScoring;
+    return score::NoScoring;
 }
 
 uint8_t ReadChoice(std::string_view accepted, bool raw_extended)

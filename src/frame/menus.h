@@ -16,11 +16,6 @@ struct GameSettingsRecord {
 
 extern GameSettingsRecord GameSettings;
 
-// Rounds of a scoring game: 5 (score letter V), 10 (X), or NoScoring. Read from the command
-// line when GRUMBLINS, FIZZLETOP or DEEPWALLOW is entered; their play operations read it here.
-constexpr uint8_t NoScoring = 255;
-extern uint8_t ScoreLevel;
-
 // The game entries the program menu calls, keys 1 to 6. Each returns when the child
 // presses Q in the game's opening menu.
 void BlimpolaGame();
@@ -30,8 +25,8 @@ void FizzletopGame();
 void DeepwallowGame();
 void RumbledumGame();
 
-// The scoring level the command line asks for: its only parameter, upper-cased, must begin
-// with "/" and have V or X as its third character.
+// The scoring level the command line asks for (5, 10 or score::NoScoring): its only parameter,
+// upper-cased, must begin with "/" and have V or X as its third character.
 uint8_t ReadScoreLevel();
 
 // Reads keys until one is in `accepted` (compared after upper-casing) and returns it. The

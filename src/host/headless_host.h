@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "host/screen_image.h"
+#include "platform/host.h"
 
 namespace host {
 

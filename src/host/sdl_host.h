@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/host.h"
 #include "host/options.h"
 #include "host/screen_image.h"
 #include "host/speaker_synth.h"
+#include "platform/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;

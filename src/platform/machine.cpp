@@ -1,7 +1,7 @@
 // The one emulated PC, its power-on state and its video mode switch.
 #include "platform/machine.h"
 
-#include "host/host.h"
+#include "platform/host.h"
 
 namespace platform {
 

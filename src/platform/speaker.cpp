@@ -1,7 +1,7 @@
 // The PC speaker on PIT channel 2: Sound, NoSound and Delay.
-#include "host/host.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 
 namespace platform {

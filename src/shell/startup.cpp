@@ -4,13 +4,13 @@
 #include <array>
 #include <string>
 
+#include "common/display.h"
+#include "common/helpers.h"
 #include "frame/menus.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
-#include "shell/display.h"
-#include "shell/helpers.h"
 #include "shell/title.h"
 
 namespace shell {
@@ -78,37 +78,37 @@ uint8_t ReadProgramChoice()
 void ProgramMenuLoop()
 {
     for (;;) {
-        MenuTextMode();
+        common::MenuTextMode();
         platform::SetDirectVideo(true);
-        platform::SetTextAttr(TextColour);
+        platform::SetTextAttr(common::TextColour);
         platform::ClrScr();
-        DrawTextFrame(1, 1, 40, 25, KeyColour);
+        common::DrawTextFrame(1, 1, 40, 25, common::KeyColour);
         platform::Window(10, 5, 39, 23);
         DrawProgramMenu();
-        FlushKeys();
+        common::FlushKeys();
         const uint8_t key = ReadProgramChoice();
-        platform::SetTextAttr(KeyColour);
+        platform::SetTextAttr(common::KeyColour);
         platform::WriteChar(key);
-        WaitTicks(4);
+        common::WaitTicks(4);
         if (key == 'Q') return;
         GameEntries[static_cast<size_t>(key - '1')]();
-        FlushKeys();
-        WaitTicks(4);
+        common::FlushKeys();
+        common::WaitTicks(4);
     }
 }
 
 void Farewell()
 {
-    MenuTextMode();
+    common::MenuTextMode();
     platform::Window(1, 1, 40, 25);
-    DrawTextFrame(1, 1, 40, 25, KeyColour);
+    common::DrawTextFrame(1, 1, 40, 25, common::KeyColour);
     platform::Window(2, 2, 39, 24);
-    platform::SetTextAttr(TextColour);
+    platform::SetTextAttr(common::TextColour);
     platform::ClrScr();
     platform::Window(10, 11, 35, 15);
-    ShowGoodbye(ProgramName, ProgramVersion);
-    WaitTicks(36);  // about two seconds
-    platform::TextMode(StartVideoMode);
+    ShowGoodbye(common::ProgramName, common::ProgramVersion);
+    common::WaitTicks(36);  // about two seconds
+    platform::TextMode(common::StartVideoMode);
     platform::NormVideo();
 }
 
@@ -116,48 +116,49 @@ void Farewell()
 
 void DetectDisplay()
 {
-    StartVideoMode = platform::BiosVideoMode();
-    const bool mono = StartVideoMode == platform::Mono;
-    VideoSegment = mono ? 0xB000 : 0xB800;
-    TextColour = mono ? 0x07 : 0x0E;
-    KeyColour = mono ? 0x0F : 0x0B;
-    AccentColour = mono ? 0x70 : 0x0C;
-    GraphDriver = platform::Detect;
-    platform::DetectGraph(GraphDriver, GraphMode);
-    if (!ColourDriver(GraphDriver) && GraphDriver != HercDriver) {
+    common::StartVideoMode = platform::BiosVideoMode();
+    const bool mono = common::StartVideoMode == platform::Mono;
+    common::VideoSegment = mono ? 0xB000 : 0xB800;
+    common::TextColour = mono ? 0x07 : 0x0E;
+    common::KeyColour = mono ? 0x0F : 0x0B;
+    common::AccentColour = mono ? 0x70 : 0x0C;
+    common::GraphDriver = platform::Detect;
+    platform::DetectGraph(common::GraphDriver, common::GraphMode);
+    if (!common::ColourDriver(common::GraphDriver) && common::GraphDriver != common::HercDriver) {
         for (std::string_view line : DisplayErrorLines) platform::WriteLn(line);
         platform::Halt(0);
     }
-    const bool herc = GraphDriver == HercDriver;
-    Ink0 = 0;
-    Ink1 = 1;
-    Ink2 = herc ? 1 : 2;
-    Ink3 = herc ? 1 : 3;
+    const bool herc = common::GraphDriver == common::HercDriver;
+    common::Ink0 = 0;
+    common::Ink1 = 1;
+    common::Ink2 = herc ? 1 : 2;
+    common::Ink3 = herc ? 1 : 3;
 }
 
 void RegisterTitleFont()
 {
-    if (platform::RegisterBGIfont(platform::BuiltinFont::Triplex) < 0) GraphicsAbort("Triplex");
+    if (platform::RegisterBGIfont(platform::BuiltinFont::Triplex) < 0)
+        common::GraphicsAbort("Triplex");
 }
 
 void ReadCommandParameter()
 {
     if (platform::ParamCount() > 1) ShowUsage();
     if (platform::ParamCount() == 0) {
-        CommandParameter = "/0";
+        common::CommandParameter = "/0";
         return;
     }
-    CommandParameter = platform::ParamStr(1).substr(0, MaxParameterLength);
-    if (!ValidParameter(CommandParameter)) ShowUsage();
+    common::CommandParameter = platform::ParamStr(1).substr(0, MaxParameterLength);
+    if (!ValidParameter(common::CommandParameter)) ShowUsage();
 }
 
 void ShowUsage()
 {
-    platform::Write(ProgramName);
+    platform::Write(common::ProgramName);
     platform::Write(" ");
-    platform::Write(ProgramVersion);
+    platform::Write(common::ProgramVersion);
     platform::Write("  ");
-    platform::WriteLn(MakerNotice);
+    platform::WriteLn(common::MakerNotice);
     for (size_t i = 0; i < UsageLines.size(); ++i) {
         if (i + 1 < UsageLines.size())
             platform::WriteLn(UsageLines[i]);
@@ -170,39 +171,40 @@ void ShowUsage()
 void DrawProgramMenu()
 {
     platform::GotoXY(1, 1);
-    WriteIn(KeyColour, std::string(ProgramName) + " ");
-    WriteIn(AccentColour, ProgramVersion);
+    common::WriteIn(common::KeyColour, std::string(common::ProgramName) + " ");
+    common::WriteIn(common::AccentColour, common::ProgramVersion);
     platform::GotoXY(1, 3);
-    WriteIn(AccentColour, "PROGRAM MENU");
+    common::WriteIn(common::AccentColour, "PROGRAM MENU");
     platform::WriteLn();
     for (size_t i = 0; i < GameNames.size(); ++i) {
         platform::GotoXY(1, static_cast<uint8_t>(5 + 2 * i));
-        WriteIn(KeyColour, std::string(1, static_cast<char>('1' + i)) + "  ");
-        WriteIn(TextColour, GameNames[i]);
+        common::WriteIn(common::KeyColour, std::string(1, static_cast<char>('1' + i)) + "  ");
+        common::WriteIn(common::TextColour, GameNames[i]);
     }
     platform::GotoXY(1, 17);
-    WriteIn(TextColour, "SELECT PROGRAM (");
-    WriteIn(KeyColour, "1..6");
-    WriteIn(TextColour, ")");
-    EndPrompt();
+    common::WriteIn(common::TextColour, "SELECT PROGRAM (");
+    common::WriteIn(common::KeyColour, "1..6");
+    common::WriteIn(common::TextColour, ")");
+    common::EndPrompt();
     const uint8_t echo_x = platform::WhereX();
     const uint8_t echo_y = platform::WhereY();
     platform::GotoXY(1, 18);
-    WriteIn(TextColour, "Press ");
-    WriteIn(KeyColour, "Q ");
-    WriteIn(TextColour, "to Quit");
+    common::WriteIn(common::TextColour, "Press ");
+    common::WriteIn(common::KeyColour, "Q ");
+    common::WriteIn(common::TextColour, "to Quit");
     platform::GotoXY(echo_x, echo_y);
 }
 
 void ShowGoodbye(std::string_view name, std::string_view version)
 {
     platform::GotoXY(1, 1);
-    WriteIn(TextColour, "Goodbye from");
+    common::WriteIn(common::TextColour, "Goodbye from");
     platform::GotoXY(1, 3);
-    WriteIn(static_cast<uint8_t>(KeyColour + BlinkBit), std::string(name) + " ");
-    WriteIn(AccentColour, version);
+    common::WriteIn(static_cast<uint8_t>(common::KeyColour + common::BlinkBit),
+                    std::string(name) + " ");
+    common::WriteIn(common::AccentColour, version);
     platform::GotoXY(1, 5);
-    WriteIn(AccentColour, std::string(MakerNotice) + "  ");
+    common::WriteIn(common::AccentColour, std::string(common::MakerNotice) + "  ");
     platform::WriteChar(BackspaceChar);
 }
 
@@ -214,10 +216,10 @@ void RunProgram()
     platform::SetCheckBreak(false);
     platform::SetCheckSnow(true);
     for (;;) {
-        FlushKeys();
-        EnterGraphics(1);  // blue behind the title
+        common::FlushKeys();
+        common::EnterGraphics(1);  // blue behind the title
         const uint8_t key = RunTitleScreen();
-        SetGamePalette(0);
+        common::SetGamePalette(0);
         platform::CloseGraph();
         if (key == 'Q') break;
         ProgramMenuLoop();

@@ -5,14 +5,14 @@
 #include <array>
 #include <string_view>
 
+#include "common/display.h"
+#include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
-#include "shell/display.h"
-#include "shell/helpers.h"
 
 namespace shell {
 namespace {
@@ -34,7 +34,7 @@ constexpr CharSize NormalWordSize = {2, 3, 2, 3};
 // half its height at the size it is drawn in: up (-1), not at all (0) or down (+1).
 struct TitleWord {
     std::string_view text;
-    uint8_t ink = 0;  // which of Ink0..Ink3
+    uint8_t ink = 0;  // which of common::Ink0..Ink3
     uint16_t y_divisor = 1;
     int8_t half_height_shift = 0;
     CharSize enlarged_cga;
@@ -52,7 +52,7 @@ constexpr uint32_t StepTicks = 37;
 
 uint8_t InkOf(uint8_t role)
 {
-    const std::array<uint8_t, 4> inks = {Ink0, Ink1, Ink2, Ink3};
+    const std::array<uint8_t, 4> inks = {common::Ink0, common::Ink1, common::Ink2, common::Ink3};
     return inks[role];
 }
 
@@ -68,7 +68,7 @@ const TitleWord& WordOf(uint8_t word)
 
 const CharSize& EnlargedSize(uint8_t word)
 {
-    return OnHercules() ? WordOf(word).enlarged_herc : WordOf(word).enlarged_cga;
+    return common::OnHercules() ? WordOf(word).enlarged_herc : WordOf(word).enlarged_cga;
 }
 
 void SetWordSize(const CharSize& size)
@@ -82,8 +82,8 @@ void DrawWord(uint8_t word)
 {
     const TitleWord& w = WordOf(word);
     const int half_height = platform::TextHeight("x") >> 1;
-    const int y = MaxY / w.y_divisor + w.half_height_shift * half_height;
-    platform::OutTextXY(I16(MaxX >> 1), I16(y), w.text);
+    const int y = common::MaxY / w.y_divisor + w.half_height_shift * half_height;
+    platform::OutTextXY(I16(common::MaxX >> 1), I16(y), w.text);
 }
 
 void DrawWordIn(uint8_t word, const CharSize& size, uint8_t colour)
@@ -102,15 +102,15 @@ void TitleDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
 void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
 {
     platform::Randomize();
-    if (OnHercules()) {
+    if (common::OnHercules()) {
         // A white ball with dark pips.
-        TitleDisc(x, y, r, Ink1, Ink1);
-        drawing::DrawPips(x, y, r / 3, r / 7, pips, Ink0, Ink0);
+        TitleDisc(x, y, r, common::Ink1, common::Ink1);
+        drawing::DrawPips(x, y, r / 3, r / 7, pips, common::Ink0, common::Ink0);
     } else {
-        TitleDisc(x, y, r, Ink3, Ink2);
-        drawing::DrawPips(x, y, r / 3, r / 7, pips, Ink3, Ink1);
+        TitleDisc(x, y, r, common::Ink3, common::Ink2);
+        drawing::DrawPips(x, y, r / 3, r / 7, pips, common::Ink3, common::Ink1);
     }
-    ResetColour();
+    common::ResetColour();
 }
 
 void TitleParachute(int16_t x, int16_t y, uint16_t s, uint16_t value, uint8_t canopy_outline,
@@ -120,12 +120,12 @@ void TitleParachute(int16_t x, int16_t y, uint16_t s, uint16_t value, uint8_t ca
     drawing::DrawCanopy(x, y, s, canopy_outline, canopy_fill);
     drawing::DrawCup(x, I16(y + d), s / 2, cup_colour);
     const int16_t number_y = I16(y - s / 3);
-    if (OnHercules()) {
-        drawing::DrawNumber(x, number_y, value, Ink0, 2);
+    if (common::OnHercules()) {
+        drawing::DrawNumber(x, number_y, value, common::Ink0, 2);
     } else {
-        drawing::DrawNumber(x, number_y, value, Ink1, 1);
+        drawing::DrawNumber(x, number_y, value, common::Ink1, 1);
     }
-    ResetColour();
+    common::ResetColour();
 }
 
 // The wagon's number: its tens digit from the table, its units from the clock. Re-seeding
@@ -139,22 +139,22 @@ uint16_t TitleNumber(uint8_t position)
 void TitleWagon(int16_t x, int16_t y, uint16_t s, uint8_t position)
 {
     const uint16_t value = TitleNumber(position);
-    const uint8_t fill = OnHercules() ? Ink0 : Ink2;
+    const uint8_t fill = common::OnHercules() ? common::Ink0 : common::Ink2;
     if (value <= 9) {
-        drawing::DrawEngine(x, y, s, Ink3, fill);
+        drawing::DrawEngine(x, y, s, common::Ink3, fill);
     } else if (value <= 89) {
-        drawing::DrawCarriage(x, y, s, Ink3, fill);
+        drawing::DrawCarriage(x, y, s, common::Ink3, fill);
     } else {
-        drawing::DrawVan(x, y, s, Ink3, fill);
+        drawing::DrawVan(x, y, s, common::Ink3, fill);
     }
-    drawing::DrawNumber(x, y, value, Ink1, OnHercules() ? 2 : 1);
-    ResetColour();
+    drawing::DrawNumber(x, y, value, common::Ink1, common::OnHercules() ? 2 : 1);
+    common::ResetColour();
 }
 
 void DrawTitleScreen()
 {
-    TitlePanel(MakerNotice, Ink2);
-    FooterPanel("Press SPACEBAR to start or Q to quit..", Ink2);
+    common::TitlePanel(common::MakerNotice, common::Ink2);
+    common::FooterPanel("Press SPACEBAR to start or Q to quit..", common::Ink2);
 
     platform::SetTextStyle(platform::TriplexFont, platform::HorizDir, 4);
     platform::SetTextJustify(platform::CenterText, platform::CenterText);
@@ -162,25 +162,26 @@ void DrawTitleScreen()
     DrawWordIn(2, NormalWordSize, InkOf(WordOf(2).ink));
     DrawWordIn(3, NormalWordSize, InkOf(WordOf(3).ink));
 
-    const uint16_t ball_r = static_cast<uint16_t>((MaxX / 6 - 4) >> 1);
+    const uint16_t ball_r = static_cast<uint16_t>((common::MaxX / 6 - 4) >> 1);
     platform::Randomize();
     const auto pips = static_cast<uint8_t>(platform::Random(4) + 3);
-    TitleBall(I16(MaxX >> 3), I16(MaxY >> 3), ball_r, pips);
-    TitleBall(I16((MaxX * 7) >> 3), I16(MaxY >> 3), ball_r, pips);
+    TitleBall(I16(common::MaxX >> 3), I16(common::MaxY >> 3), ball_r, pips);
+    TitleBall(I16((common::MaxX * 7) >> 3), I16(common::MaxY >> 3), ball_r, pips);
 
-    const int t = (2 * ((MaxX / 7 - 4) >> 1)) / 3;
+    const int t = (2 * ((common::MaxX / 7 - 4) >> 1)) / 3;
     const uint16_t v = platform::Random(7);
-    const int16_t parachute_y = I16((2 * MaxY) / 5);
+    const int16_t parachute_y = I16((2 * common::MaxY) / 5);
     const std::array<int, 4> parachute_x = {t + 2, (t >> 2) + 4 * t + 2,
-                                            MaxX - 4 * t - (t >> 2) - 2, MaxX - t - (t >> 2) - 2};
+                                            common::MaxX - 4 * t - (t >> 2) - 2,
+                                            common::MaxX - t - (t >> 2) - 2};
     for (uint16_t i = 0; i < parachute_x.size(); ++i) {
         TitleParachute(I16(parachute_x[i]), parachute_y, static_cast<uint16_t>(t),
-                       static_cast<uint16_t>(v + i), Ink3, Ink2, Ink1);
+                       static_cast<uint16_t>(v + i), common::Ink3, common::Ink2, common::Ink1);
     }
 
-    const int w = (MaxX + 1) / 20;
-    const int16_t train_y = I16((3 * MaxY) >> 2);
-    const auto wagon_s = static_cast<uint16_t>(((MaxX + 1) / 10 - 4) >> 1);
+    const int w = (common::MaxX + 1) / 20;
+    const int16_t train_y = I16((3 * common::MaxY) >> 2);
+    const auto wagon_s = static_cast<uint16_t>(((common::MaxX + 1) / 10 - 4) >> 1);
     for (uint8_t i = 0; i < TitleDigitTable.size(); ++i)
         TitleWagon(I16((2 * i + 1) * w - 2), train_y, wagon_s, i);
 
@@ -194,9 +195,9 @@ void AnimationStep()
 {
     const uint8_t shrink = Title.shrink_word;
     const uint8_t grow = Title.grow_word;
-    DrawWordIn(shrink, EnlargedSize(shrink), Ink0);
+    DrawWordIn(shrink, EnlargedSize(shrink), common::Ink0);
     DrawWordIn(shrink, NormalWordSize, InkOf(WordOf(shrink).ink));
-    DrawWordIn(grow, NormalWordSize, Ink0);
+    DrawWordIn(grow, NormalWordSize, common::Ink0);
     DrawWordIn(grow, EnlargedSize(grow), InkOf(WordOf(grow).ink));
     Title.shrink_word = static_cast<uint8_t>(shrink % 3 + 1);
     Title.grow_word = static_cast<uint8_t>(grow % 3 + 1);
@@ -212,11 +213,11 @@ uint8_t RunTitleScreen()
     Title = TitleState{};
     Title.last_step_ticks = platform::BiosTicks();
     // Keys typed while the screen was being drawn do not count.
-    FlushKeys();
+    common::FlushKeys();
     do {
         // An extended key reads as two keys, 0 and its code, so PgDn (81, "Q") quits.
         if (platform::KeyPressed()) Title.title_key = platform::UpCase(platform::ReadKey());
-        if (TickDistance(platform::BiosTicks(), Title.last_step_ticks) >= StepTicks) {
+        if (common::TickDistance(platform::BiosTicks(), Title.last_step_ticks) >= StepTicks) {
             AnimationStep();
             Title.last_step_ticks = platform::BiosTicks();
         }

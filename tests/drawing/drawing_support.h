@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/display.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
-#include "shell/display.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
 
@@ -19,7 +19,7 @@ namespace drawing_test {
 inline void OpenGraphicsFor(uint8_t background = 0)
 {
     shell::DetectDisplay();
-    shell::EnterGraphics(background);
+    common::EnterGraphics(background);
 }
 
 // A box of screen pixels, corners inclusive.

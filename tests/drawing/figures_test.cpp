@@ -271,8 +271,8 @@ TEST_P(EachFigure, IsFilledInsideTheBoxOfItsPointsAndEndsAtMaxColour)
     TestMachine pc(d.display);
     drawing_test::OpenGraphicsFor();
     Frame f;
-    f.x = shell::MaxX / 2;
-    f.y = shell::MaxY / 2;
+    f.x = common::MaxX / 2;
+    f.y = common::MaxY / 2;
     f.s = 40;
     f.h = d.display == platform::Display::Hercules ? 30 : 40;
     f.q = f.s >> 2;
@@ -286,7 +286,7 @@ TEST_P(EachFigure, IsFilledInsideTheBoxOfItsPointsAndEndsAtMaxColour)
         EXPECT_EQ(InkBox(), figure.box(f));
         for (const Probe& p : figure.probes(f, d.inks))
             EXPECT_EQ(pc.PixelAt(p.x, p.y), p.colour) << p.what;
-        EXPECT_EQ(platform::GetColor(), shell::MaxColour);
+        EXPECT_EQ(platform::GetColor(), common::MaxColour);
     }
 }
 
@@ -318,8 +318,8 @@ TEST(StickFigure, LinesAreThreePixelsWideOnHerculesOnly)
         SCOPED_TRACE(d.width);
         TestMachine pc(d.display);
         drawing_test::OpenGraphicsFor();
-        const int x = shell::MaxX / 2;
-        const int y = shell::MaxY / 2;
+        const int x = common::MaxX / 2;
+        const int y = common::MaxY / 2;
         constexpr int s = 40;
         const int b = (d.display == platform::Display::Hercules ? 30 : 40) / 5;
         DrawStickFigure(static_cast<int16_t>(x), static_cast<int16_t>(y), s, 1);
@@ -333,8 +333,8 @@ TEST(Tree, TheCrownIsACheckerboardOnHerculesAndTheTrunkSolid)
 {
     TestMachine pc(platform::Display::Hercules);
     drawing_test::OpenGraphicsFor();
-    const int x = shell::MaxX / 2;
-    const int y = shell::MaxY / 2;
+    const int x = common::MaxX / 2;
+    const int y = common::MaxY / 2;
     constexpr int h = 30;  // 40 shortened by the Hercules aspect
     DrawTree(static_cast<int16_t>(x), static_cast<int16_t>(y), 40, 1, 1);
     int crown_set = 0;
@@ -363,8 +363,8 @@ TEST(Tree, TheCrownIsSolidOnCga)
 {
     TestMachine pc(platform::Display::Cga);
     drawing_test::OpenGraphicsFor();
-    const int x = shell::MaxX / 2;
-    const int y = shell::MaxY / 2;
+    const int x = common::MaxX / 2;
+    const int y = common::MaxY / 2;
     constexpr int s = 40;
     DrawTree(static_cast<int16_t>(x), static_cast<int16_t>(y), s, 2, 1);
     for (int dy = 0; dy < 4; ++dy)

@@ -161,7 +161,7 @@ TEST(Polygon, CornersStandAtTheAnglesItsSideCountGives)
         SCOPED_TRACE(std::to_string(poly.sides) + " sides");
         platform::ClearDevice();
         DrawPolygon(X, Y, r, poly.sides, 0, 1, 2);
-        EXPECT_EQ(platform::GetColor(), shell::MaxColour);
+        EXPECT_EQ(platform::GetColor(), common::MaxColour);
         // The colour at a point on the ray at `deg`, `scale` times the corner distance out.
         const auto at = [&](double deg, double scale) {
             const double rad = deg * M_PI / 180.0;
@@ -232,7 +232,7 @@ TEST(Shapes, OnlyTheSquareIsFlattenedByTheAspect)
         if (shape == "triangle") DrawTriangle(X, Y, s, 1, 1);
         EXPECT_EQ(InkBox(), (Box{X - s, Y - hc.half_height, X + s, Y + hc.half_height}));
         EXPECT_EQ(pc.PixelAt(X, Y), 1);
-        EXPECT_EQ(platform::GetColor(), shell::MaxColour);
+        EXPECT_EQ(platform::GetColor(), common::MaxColour);
     }
 }
 
@@ -246,7 +246,7 @@ TEST(Shapes, CircleAndSemicircleAreFilledInsideTheirOutlines)
     EXPECT_EQ(InkBox(), (Box{X - r, Y - ry, X + r, Y + ry}));
     EXPECT_EQ(InkBox([](uint8_t c) { return c == 1; }), InkBox());
     EXPECT_EQ(pc.PixelAt(X, Y), 2);
-    EXPECT_EQ(platform::GetColor(), shell::MaxColour);
+    EXPECT_EQ(platform::GetColor(), common::MaxColour);
 
     platform::ClearDevice();
     DrawSemicircle(X, Y, r, 1, 2);
@@ -263,7 +263,7 @@ TEST(Shapes, CircleAndSemicircleAreFilledInsideTheirOutlines)
     EXPECT_EQ(pc.PixelAt(X, Y), 1);
     EXPECT_EQ(pc.PixelAt(X, Y + 1), 0);
     EXPECT_EQ(pc.Pc().bgi.line_thickness, platform::NormWidth);
-    EXPECT_EQ(platform::GetColor(), shell::MaxColour);
+    EXPECT_EQ(platform::GetColor(), common::MaxColour);
 }
 
 TEST(Number, IsItsDigitsAloneCentredOnThePoint)
@@ -284,7 +284,7 @@ TEST(Number, IsItsDigitsAloneCentredOnThePoint)
             platform::SetTextJustify(platform::LeftText, platform::TopText);
             DrawNumber(X, Y, value, 2, size);
             EXPECT_EQ(Page(), expected);
-            EXPECT_EQ(platform::GetColor(), shell::MaxColour);
+            EXPECT_EQ(platform::GetColor(), common::MaxColour);
             EXPECT_EQ(pc.Pc().bgi.justify_h, platform::CenterText);
             EXPECT_EQ(pc.Pc().bgi.justify_v, platform::CenterText);
         }

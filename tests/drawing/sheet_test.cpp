@@ -28,15 +28,15 @@ struct SheetEntry {
 
 uint8_t I1()
 {
-    return shell::Ink1;
+    return common::Ink1;
 }
 uint8_t I2()
 {
-    return shell::Ink2;
+    return common::Ink2;
 }
 uint8_t I3()
 {
-    return shell::Ink3;
+    return common::Ink3;
 }
 
 const std::vector<SheetEntry>& Entries()

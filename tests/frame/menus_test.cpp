@@ -5,10 +5,11 @@
 
 #include <string_view>
 
-#include "frame/empty_play.h"
+#include "common/display.h"
 #include "frame/screen_check.h"
+#include "games/empty_play.h"
 #include "platform/keyboard.h"
-#include "shell/display.h"
+#include "score/score.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
 
@@ -481,7 +482,7 @@ struct PlayCase {
 std::vector<PlayCase> PlayCases()
 {
     using S = frame::GameSettingsRecord;
-    constexpr uint8_t Off = frame::NoScoring;
+    constexpr uint8_t Off = score::NoScoring;
     return {
         {"BLIMPOLA", frame::BlimpolaGame, {}, "1", S{1, 1, 0, 0}, {1, 1}, 0},
         {"BLIMPOLA", frame::BlimpolaGame, {}, "2 a", S{2, 1, 0, 0}, {2, 1}, 0},
@@ -546,12 +547,12 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
                                       (c.params.empty() ? "" : " " + c.params[0]) +
                                       (d.display == Display::Hercules ? " (Hercules)" : "");
             TestMachine pc(d.display, c.params);
-            frame::LastPlayCall = {};
-            shell::GamePalette = {};
+            games::LastPlayCall = {};
+            common::GamePalette = {};
             AtPlay at;
             Child(pc).Then("space " + c.keys).Then([&] {
-                at = {true, frame::GameSettings, pc.Pc().video, shell::AspectRatio,
-                      frame::ScoreLevel};
+                at = {true, frame::GameSettings, pc.Pc().video, common::AspectRatio,
+                      score::ScoreLevel};
                 return Keys{};
             });
             EXPECT_EQ(Visit(pc, c.entry), 3) << shown;
@@ -565,7 +566,7 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
                 EXPECT_EQ(at.score_level, c.score_level) << shown;
             }
             if (StandIn(c.game)) {
-                const frame::PlayCall& call = frame::LastPlayCall;
+                const games::PlayCall& call = games::LastPlayCall;
                 EXPECT_EQ(call.game, c.game) << shown;
                 EXPECT_EQ(
                     std::vector<uint8_t>(call.args.begin(), call.args.begin() + call.arg_count),
@@ -575,7 +576,7 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
             EXPECT_EQ(at.video.kind, d.kind) << shown;
             EXPECT_NEAR(at.aspect_ratio, d.aspect_ratio, 1e-9) << shown;
             if (d.display == Display::Hercules) {
-                EXPECT_EQ(shell::GamePalette.size, 0) << "no palette on Hercules: " << shown;
+                EXPECT_EQ(common::GamePalette.size, 0) << "no palette on Hercules: " << shown;
             } else {
                 EXPECT_EQ(at.video.cga_background, BackgroundOf(c.game)) << shown;
                 const bool palette_one = !c.params.empty() && c.params[0].substr(0, 2) == "/1";
@@ -599,7 +600,7 @@ TEST(GamePlay, TheEmptyPlayAreaShowsTheBackgroundUnderTheTitleStrip)
     EXPECT_EQ(Visit(pc, frame::RumbledumGame), 3);
     EXPECT_TRUE(graphics);
     EXPECT_EQ(inside, 0) << "colour 0 shows the background";
-    EXPECT_EQ(strip_line, shell::Ink2) << "the line under the title strip";
+    EXPECT_EQ(strip_line, common::Ink2) << "the line under the title strip";
 }
 
 TEST(GamePlay, AfterPlayTheFirstSettingsMenuTakesKeysTypedMeanwhile)
@@ -629,16 +630,16 @@ TEST(ScoreLevel, ComesFromTheScoreLetterOfTheOnlyParameter)
         uint8_t level;
     };
     const Case cases[] = {
-        {{}, frame::NoScoring},
-        {{"/0"}, frame::NoScoring},
+        {{}, score::NoScoring},
+        {{"/0"}, score::NoScoring},
         {{"/0v"}, 5},
         {{"/0V"}, 5},
         {{"/1x"}, 10},
         {{"/1X"}, 10},
-        {{"/0A"}, frame::NoScoring},
-        {{"0V"}, frame::NoScoring},
-        {{"/0V", "x"}, frame::NoScoring},
-        {{"/"}, frame::NoScoring},
+        {{"/0A"}, score::NoScoring},
+        {{"0V"}, score::NoScoring},
+        {{"/0V", "x"}, score::NoScoring},
+        {{"/"}, score::NoScoring},
     };
     for (const Case& c : cases) {
         TestMachine pc(Display::Vga, c.params);

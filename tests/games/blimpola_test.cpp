@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/display.h"
 #include "games/blimpola/play.h"
 #include "games/blimpola/scene.h"
 #include "host/bios_keys.h"
 #include "platform/keyboard.h"
-#include "shell/display.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
 
@@ -42,7 +42,7 @@ int Play(TestMachine& pc, uint8_t play_type, uint8_t range_choice)
 {
     return pc.Run([&] {
         shell::DetectDisplay();
-        shell::EnterGraphics(0);
+        common::EnterGraphics(0);
         blimpola::PlayBlimpola(play_type, range_choice);
     });
 }
@@ -130,7 +130,7 @@ bool ShowsCreature(const TestMachine& pc, Sprite face, int k)
 
 bool Hercules()
 {
-    return shell::GraphDriver == shell::HercDriver;
+    return common::GraphDriver == common::HercDriver;
 }
 uint8_t BallFill()
 {
@@ -791,7 +791,7 @@ TEST(Blimpola, AFreshRoundShowsCleanBallsOverTheGroundAndTheGunUnderAColumn)
             child
                 .Then(Look([&] {
                     const int u = Scene.u;
-                    const int vr = u * shell::Xasp / shell::Yasp;  // the ball's vertical radius
+                    const int vr = u * common::Xasp / common::Yasp;  // the ball's vertical radius
                     const int iw = (2 * u) / 3;
                     const int ih = u / 2 - 1;
                     for (int k = 1; k <= 5; ++k) {
@@ -825,8 +825,8 @@ TEST(Blimpola, AFreshRoundShowsCleanBallsOverTheGroundAndTheGunUnderAColumn)
                             << crater.x;
                     }
                     // The ground below the gun, stars and all, in its one colour.
-                    for (int x = 0; x < shell::MaxX - 1; x += 3)
-                        ASSERT_EQ(ViewPixel(pc, x, shell::MaxY - 16), Ground()) << "x " << x;
+                    for (int x = 0; x < common::MaxX - 1; x += 3)
+                        ASSERT_EQ(ViewPixel(pc, x, common::MaxY - 16), Ground()) << "x " << x;
                     int shown = 0;
                     for (int k = 1; k <= 5; ++k)
                         if (ViewPixel(pc, k * Scene.c - u + 3, Scene.gy) == GunOverGround())

@@ -5,12 +5,13 @@
 
 #include <sstream>
 
+#include "common/display.h"
 #include "frame/menus.h"
 #include "frame/screen_check.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "shell/display.h"
+#include "score/score.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -118,15 +119,15 @@ TEST(OpenGraphics, AFailingInitGraphPrintsTheLibrarysMessageAndEndsWithExitCodeO
         int16_t result;
     };
     const Case cases[] = {
-        {shell::HercDriver, 0, platform::grNotDetected},  // no Hercules card in a VGA machine
-        {shell::CgaDriver, 2, platform::grInvalidMode},
+        {common::HercDriver, 0, platform::grNotDetected},  // no Hercules card in a VGA machine
+        {common::CgaDriver, 2, platform::grInvalidMode},
     };
     for (const Case& c : cases) {
         TestMachine pc(Display::Vga);
         ::testing::internal::CaptureStdout();
         const int code = pc.Run([&] {
-            shell::GraphDriver = c.driver;
-            shell::OpenGraphics(c.mode);
+            common::GraphDriver = c.driver;
+            common::OpenGraphics(c.mode);
         });
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(code, 1) << c.result;
@@ -148,12 +149,12 @@ TEST(CommandLine, AGoodParameterSetsThePaletteAndTheScoreLevel)
     };
     using platform::VideoKind;
     const Case cases[] = {
-        {Display::Vga, {}, "/0", VideoKind::CgaGraphics, 0, frame::NoScoring},
-        {Display::Vga, {"/1"}, "/1", VideoKind::CgaGraphics, 1, frame::NoScoring},
+        {Display::Vga, {}, "/0", VideoKind::CgaGraphics, 0, score::NoScoring},
+        {Display::Vga, {"/1"}, "/1", VideoKind::CgaGraphics, 1, score::NoScoring},
         {Display::Vga, {"/0v"}, "/0v", VideoKind::CgaGraphics, 0, 5},
         {Display::Ega, {"/0V"}, "/0V", VideoKind::CgaGraphics, 0, 5},
         {Display::Mcga, {"/1x"}, "/1x", VideoKind::CgaGraphics, 1, 10},
-        {Display::Ega64, {"/1"}, "/1", VideoKind::CgaGraphics, 1, frame::NoScoring},
+        {Display::Ega64, {"/1"}, "/1", VideoKind::CgaGraphics, 1, score::NoScoring},
         {Display::Cga, {"/0X"}, "/0X", VideoKind::CgaGraphics, 0, 10},
         {Display::Hercules, {"/1x"}, "/1x", VideoKind::HercGraphics, 0, 10},
     };
@@ -166,25 +167,25 @@ TEST(CommandLine, AGoodParameterSetsThePaletteAndTheScoreLevel)
         Child(pc)
             .Then([&] {
                 title = pc.Pc().video;
-                driver = shell::GraphDriver;
+                driver = common::GraphDriver;
                 return Keys{Key::Space};
             })
             .Then('3')  // GRUMBLINS reads the score letter
             .Then([&] {
-                score_level = frame::ScoreLevel;
+                score_level = score::ScoreLevel;
                 return Keys{};
             });
         EXPECT_EQ(pc.Run(shell::RunProgram), 3) << shown;
-        EXPECT_EQ(shell::CommandParameter, c.parameter) << shown;
+        EXPECT_EQ(common::CommandParameter, c.parameter) << shown;
         EXPECT_EQ(title.kind, c.kind) << shown;
         if (c.kind == VideoKind::CgaGraphics) {
             EXPECT_EQ(title.width, 320) << shown;
-            EXPECT_EQ(driver, shell::CgaDriver)
+            EXPECT_EQ(driver, common::CgaDriver)
                 << "every colour card is driven as a CGA: " << shown;
             EXPECT_EQ(title.cga_palette, c.palette) << shown;
             EXPECT_EQ(title.cga_background, 1) << "blue behind the title: " << shown;
         } else {
-            EXPECT_EQ(driver, shell::HercDriver);
+            EXPECT_EQ(driver, common::HercDriver);
         }
         EXPECT_EQ(score_level, c.score_level) << shown;
     }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/display.h"
 #include "drawing/items.h"
 #include "platform/bios.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "shell/display.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
 
@@ -25,12 +25,12 @@ using testing_support::TestMachine;
 void OpenTitleGraphics()
 {
     DetectDisplay();
-    EnterGraphics(1);
+    common::EnterGraphics(1);
 }
 
 bool Herc()
 {
-    return GraphDriver == HercDriver;
+    return common::GraphDriver == common::HercDriver;
 }
 
 using Page = std::vector<uint8_t>;
@@ -54,8 +54,8 @@ constexpr int Top = 13;
 // -1 when none does.
 int ReadNumber(const Page& page, int x, int y, uint16_t size, uint8_t colour)
 {
-    platform::SetViewPort(0, 0, static_cast<int16_t>(MaxX), static_cast<int16_t>(MaxY),
-                          platform::ClipOn);
+    platform::SetViewPort(0, 0, static_cast<int16_t>(common::MaxX),
+                          static_cast<int16_t>(common::MaxY), platform::ClipOn);
     for (uint16_t value = 0; value <= 99; ++value) {
         platform::ClearDevice();
         drawing::DrawNumber(static_cast<int16_t>(x), static_cast<int16_t>(y), value, 1, size);
@@ -93,15 +93,16 @@ struct Layout {
 Layout TitleLayout()
 {
     Layout l;
-    l.wagon_w = (MaxX + 1) / 20;
-    l.train_y = Top + ((3 * MaxY) >> 2);
-    l.wagon_s = ((MaxX + 1) / 10 - 4) >> 1;
-    const int t = (2 * ((MaxX / 7 - 4) >> 1)) / 3;
+    l.wagon_w = (common::MaxX + 1) / 20;
+    l.train_y = Top + ((3 * common::MaxY) >> 2);
+    l.wagon_s = ((common::MaxX + 1) / 10 - 4) >> 1;
+    const int t = (2 * ((common::MaxX / 7 - 4) >> 1)) / 3;
     l.parachute_s = t;
-    l.parachute_y = Top + (2 * MaxY) / 5;
-    l.parachute_x = {Left + t + 2, Left + (t >> 2) + 4 * t + 2, Left + MaxX - 4 * t - (t >> 2) - 2,
-                     Left + MaxX - t - (t >> 2) - 2};
-    l.ball_r = (MaxX / 6 - 4) >> 1;
+    l.parachute_y = Top + (2 * common::MaxY) / 5;
+    l.parachute_x = {Left + t + 2, Left + (t >> 2) + 4 * t + 2,
+                     Left + common::MaxX - 4 * t - (t >> 2) - 2,
+                     Left + common::MaxX - t - (t >> 2) - 2};
+    l.ball_r = (common::MaxX / 6 - 4) >> 1;
     return l;
 }
 
@@ -111,7 +112,7 @@ enum class Wagon { Engine, Carriage, Van, Unknown };
 // chimney on the left, the carriage a lower roof with bevelled corners.
 Wagon WagonAt(const Page& page, int x, int y, int s)
 {
-    const uint8_t outline = Ink3;
+    const uint8_t outline = common::Ink3;
     const int q = s >> 2;
     if (At(page, x, y - s + 2) == outline) return Wagon::Van;
     if (At(page, x - 3 * s / 8, y - s + 2) == outline) return Wagon::Engine;
@@ -146,7 +147,7 @@ TEST_P(TitlePictures, TheTrainIsJumbledByDecadesWithTheEngineEighthAndTheVanThir
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE("wagon " + std::to_string(i + 1));
         const int x = Left + (2 * i + 1) * l.wagon_w - 2;
-        const int value = ReadNumber(page, x, l.train_y, Herc() ? 2 : 1, Ink1);
+        const int value = ReadNumber(page, x, l.train_y, Herc() ? 2 : 1, common::Ink1);
         EXPECT_GE(value, decades[i]);
         EXPECT_LE(value, decades[i] + 9);
         const Wagon expected = i == 7 ? Wagon::Engine : i == 2 ? Wagon::Van : Wagon::Carriage;
@@ -163,7 +164,7 @@ TEST_P(TitlePictures, TheParachutesCarryFourRisingValues)
     std::array<int, 4> values{};
     for (size_t i = 0; i < values.size(); ++i) {
         values[i] = ReadNumber(page, l.parachute_x[i], l.parachute_y - l.parachute_s / 3,
-                               Herc() ? 2 : 1, Herc() ? Ink0 : Ink1);
+                               Herc() ? 2 : 1, Herc() ? common::Ink0 : common::Ink1);
     }
     EXPECT_GE(values[0], 0);
     EXPECT_LE(values[0], 6);
@@ -178,13 +179,15 @@ TEST_P(TitlePictures, BothBallsShowTheSameNumberOfPips)
     const Page page = RunTitleOnce(pc);
     const Layout l = TitleLayout();
     const int c = l.ball_r / 3;
-    const uint8_t pip_colour = Herc() ? Ink0 : Ink1;
+    const uint8_t pip_colour = Herc() ? common::Ink0 : common::Ink1;
     std::array<int, 2> counts{};
-    const std::array<int, 2> ball_x = {Left + (MaxX >> 3), Left + ((MaxX * 7) >> 3)};
+    const std::array<int, 2> ball_x = {Left + (common::MaxX >> 3),
+                                       Left + ((common::MaxX * 7) >> 3)};
     for (size_t b = 0; b < ball_x.size(); ++b) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                counts[b] += At(page, ball_x[b] + dx * c, Top + (MaxY >> 3) + dy * c) == pip_colour;
+                counts[b] +=
+                    At(page, ball_x[b] + dx * c, Top + (common::MaxY >> 3) + dy * c) == pip_colour;
     }
     EXPECT_GE(counts[0], 3);
     EXPECT_LE(counts[0], 6);
@@ -198,21 +201,22 @@ TEST_P(TitlePictures, TheFooterTellsWhichKeysToPress)
     TestMachine pc(GetParam().display, {}, GetParam().start_time_us);
     OpenTitleGraphics();
     const Page page = RunTitleOnce(pc);
-    platform::SetViewPort(0, 0, static_cast<int16_t>(MaxX), static_cast<int16_t>(MaxY),
-                          platform::ClipOn);
+    platform::SetViewPort(0, 0, static_cast<int16_t>(common::MaxX),
+                          static_cast<int16_t>(common::MaxY), platform::ClipOn);
     platform::ClearDevice();
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
     platform::SetTextJustify(platform::CenterText, platform::TopText);
-    platform::SetColor(static_cast<uint8_t>(MaxColour));
-    platform::OutTextXY(static_cast<int16_t>(MaxX / 2), static_cast<int16_t>(MaxY - 10),
+    platform::SetColor(static_cast<uint8_t>(common::MaxColour));
+    platform::OutTextXY(static_cast<int16_t>(common::MaxX / 2),
+                        static_cast<int16_t>(common::MaxY - 10),
                         "Press SPACEBAR to start or Q to quit..");
     const Page prompt = CopyPage();
     int lit = 0;
     int wrong = 0;
-    for (int y = MaxY - 11; y < MaxY; ++y) {
-        for (int x = 1; x < MaxX; ++x) {
+    for (int y = common::MaxY - 11; y < common::MaxY; ++y) {
+        for (int x = 1; x < common::MaxX; ++x) {
             lit += At(prompt, x, y) != 0;
-            wrong += (At(page, x, y) == MaxColour) != (At(prompt, x, y) != 0);
+            wrong += (At(page, x, y) == common::MaxColour) != (At(prompt, x, y) != 0);
         }
     }
     EXPECT_GT(lit, 100);
@@ -231,9 +235,9 @@ struct WordRow {
 };
 
 const std::array<WordRow, 3> Words = {{
-    {"GLIMP", [] { return Ink3; }, {5, 3, 1, 1}, {4, 1, 3, 2}},
-    {"TORVA", [] { return Ink1; }, {3, 2, 1, 1}, {3, 1, 3, 2}},
-    {"NESK", [] { return Ink2; }, {7, 2, 1, 1}, {7, 1, 3, 2}},
+    {"GLIMP", [] { return common::Ink3; }, {5, 3, 1, 1}, {4, 1, 3, 2}},
+    {"TORVA", [] { return common::Ink1; }, {3, 2, 1, 1}, {3, 1, 3, 2}},
+    {"NESK", [] { return common::Ink2; }, {7, 2, 1, 1}, {7, 1, 3, 2}},
 }};
 
 constexpr std::array<uint16_t, 4> NormalSize = {2, 3, 2, 3};
@@ -242,15 +246,16 @@ constexpr std::array<uint16_t, 4> NormalSize = {2, 3, 2, 3};
 Page WordAlone(size_t word, const std::array<uint16_t, 4>& size)
 {
     platform::ClearDevice();
-    platform::SetViewPort(Left, Top, static_cast<int16_t>(MaxX - 1),
-                          static_cast<int16_t>(MaxY - 13), platform::ClipOn);
+    platform::SetViewPort(Left, Top, static_cast<int16_t>(common::MaxX - 1),
+                          static_cast<int16_t>(common::MaxY - 13), platform::ClipOn);
     platform::SetTextStyle(platform::TriplexFont, platform::HorizDir, 4);
     platform::SetTextJustify(platform::CenterText, platform::CenterText);
     platform::SetUserCharSize(size[0], size[1], size[2], size[3]);
     platform::SetColor(Words[word].colour());
     const int half = platform::TextHeight("x") >> 1;
-    const std::array<int, 3> y = {MaxY / 6 - half, MaxY / 3, (MaxY >> 1) + half};
-    platform::OutTextXY(static_cast<int16_t>(MaxX >> 1), static_cast<int16_t>(y[word]),
+    const std::array<int, 3> y = {common::MaxY / 6 - half, common::MaxY / 3,
+                                  (common::MaxY >> 1) + half};
+    platform::OutTextXY(static_cast<int16_t>(common::MaxX >> 1), static_cast<int16_t>(y[word]),
                         Words[word].text);
     return CopyPage();
 }

@@ -3,12 +3,12 @@
 
 #include <array>
 
+#include "common/display.h"
+#include "common/helpers.h"
 #include "games/blimpola/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
-#include "shell/display.h"
-#include "shell/helpers.h"
 
 namespace blimpola {
 namespace {
@@ -55,8 +55,8 @@ void ChooseGunItem()
 void MoveGun()
 {
     PutGun(Round.gun_x);
-    shell::WrapAdd(Round.gun_x, static_cast<int16_t>(Round.layout.c), Round.layout.c,
-                   static_cast<uint16_t>((5 * shell::MaxX) / 6));
+    common::WrapAdd(Round.gun_x, static_cast<int16_t>(Round.layout.c), Round.layout.c,
+                    static_cast<uint16_t>((5 * common::MaxX) / 6));
     PutGun(Round.gun_x);
 }
 
@@ -69,7 +69,7 @@ void Fire()
     do {
         shot_y = static_cast<int16_t>(shot_y - (quarter + 1));
         PutSprite(Sprite::Shot, 1, shot_x, shot_y, platform::XORPut);
-        shell::CrackleSound();
+        common::CrackleSound();
         PutSprite(Sprite::Shot, 1, shot_x, shot_y, platform::XORPut);
     } while (shot_y > static_cast<int16_t>(l.ty));
 
@@ -92,7 +92,7 @@ void Fire()
     } else if (value == HitValue) {
         SolvedBuzz(static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.ty - l.s), EffectTicks);
     } else {
-        shell::WrongBuzz(EffectTicks);
+        common::WrongBuzz(EffectTicks);
     }
 }
 
@@ -113,7 +113,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     Round.layout = MakeLayout();
     Round.hits = 0;
     Round.column_hit = 0;
-    shell::TitlePanel("BLIMPOLA", shell::Ink2);
+    common::TitlePanel("BLIMPOLA", common::Ink2);
 
     BuildCreatureSprites();
     platform::Randomize();
@@ -130,7 +130,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     uint8_t key = 0;
     do {
         // Keys typed while a shot or a sound ran are lost.
-        shell::FlushKeys();
+        common::FlushKeys();
         key = ReadGameKey();
         if (key == SpaceKey)
             MoveGun();
@@ -140,7 +140,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 
     if (Round.hits == 5) {
         WinCelebration();
-        shell::FlushKeys();
+        common::FlushKeys();
         key = ReadGameKey();
     }
     return key;

@@ -1,12 +1,12 @@
 // BLIMPOLA's night landscape: the targets, the gun and its items, the sprites and the animations.
 #include "games/blimpola/scene.h"
 
+#include "common/display.h"
+#include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/display.h"
-#include "shell/helpers.h"
 
 namespace blimpola {
 
@@ -93,23 +93,23 @@ struct ItemPaint {
 // Items on a target are dark on the lit ball on Hercules.
 ItemPaint TargetPaint()
 {
-    if (shell::OnHercules()) return {shell::Ink0, shell::Ink0, shell::Ink0, 3};
-    return {shell::Ink3, shell::Ink1, shell::Ink1, 2};
+    if (common::OnHercules()) return {common::Ink0, common::Ink0, common::Ink0, 3};
+    return {common::Ink3, common::Ink1, common::Ink1, 2};
 }
 
 ItemPaint GunPaint()
 {
-    if (shell::OnHercules()) return {shell::Ink1, shell::Ink1, shell::Ink1, 3};
-    return {shell::Ink3, shell::Ink1, shell::Ink1, 2};
+    if (common::OnHercules()) return {common::Ink1, common::Ink1, common::Ink1, 3};
+    return {common::Ink3, common::Ink1, common::Ink1, 2};
 }
 
 // The ball of a target, and of the shrinking balls of a burst.
 void DrawBall(int16_t x, int16_t y, uint16_t r)
 {
-    if (shell::OnHercules())
-        BallDisc(x, y, r, shell::Ink1, shell::Ink1);
+    if (common::OnHercules())
+        BallDisc(x, y, r, common::Ink1, common::Ink1);
     else
-        BallDisc(x, y, r, shell::Ink3, shell::Ink2);
+        BallDisc(x, y, r, common::Ink3, common::Ink2);
 }
 
 void DrawItem(ItemKind kind, int16_t x, int16_t y, uint16_t value, const ItemPaint& paint)
@@ -128,7 +128,7 @@ void DrawItem(ItemKind kind, int16_t x, int16_t y, uint16_t value, const ItemPai
             drawing::DrawNumber(x, y, value, paint.number_colour, paint.text_size);
             break;
     }
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 // The items row of the round's type of play (the frame passes 1 to 4).
@@ -173,8 +173,8 @@ int16_t ColumnX(int k)
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = shell::MaxX;
-    const uint16_t max_y = shell::MaxY;
+    const uint16_t max_x = common::MaxX;
+    const uint16_t max_y = common::MaxY;
     Layout l;
     l.c = max_x / 6;
     l.u = static_cast<uint16_t>((l.c - 4) >> 1);
@@ -207,7 +207,7 @@ void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     platform::Circle(x, y, r);
     platform::SetFillStyle(platform::SolidFill, fill);
     platform::FloodFill(x, y, outline);
-    shell::ResetColour();
+    common::ResetColour();
 }
 
 void DrawBlimpolaTarget(int16_t x, int16_t y, int k, uint16_t u)
@@ -228,11 +228,11 @@ void BuildCreatureSprites()
     }
     const int16_t s = static_cast<int16_t>(l.s);
     for (const uint8_t smiling : {1, 0}) {
-        if (shell::OnHercules())
-            drawing::DrawCreature(x, y, l.s, shell::Ink1, shell::Ink0, shell::Ink1, shell::Ink1,
+        if (common::OnHercules())
+            drawing::DrawCreature(x, y, l.s, common::Ink1, common::Ink0, common::Ink1, common::Ink1,
                                   smiling);
         else
-            drawing::DrawCreature(x, y, l.s, shell::Ink3, shell::Ink1, shell::Ink0, shell::Ink2,
+            drawing::DrawCreature(x, y, l.s, common::Ink3, common::Ink1, common::Ink0, common::Ink2,
                                   smiling);
         CaptureAndErase(smiling ? Sprite::Smile : Sprite::Frown, 1, x - s, y - s, x + s, y + s);
     }
@@ -257,13 +257,14 @@ void BuildGunSprites()
     const int16_t u = static_cast<int16_t>(l.u);
     const int16_t q = static_cast<int16_t>(l.u >> 2);
 
-    drawing::DrawDisc(x, y, l.u >> 2, shell::Ink1, shell::OnHercules() ? shell::Ink1 : shell::Ink3);
+    drawing::DrawDisc(x, y, l.u >> 2, common::Ink1,
+                      common::OnHercules() ? common::Ink1 : common::Ink3);
     CaptureAndErase(Sprite::Shot, 1, x - q, y - q, x + q, y + q);
 
-    if (shell::OnHercules())
-        drawing::DrawGun(x, y, l.u, shell::Ink1, shell::Ink1);
+    if (common::OnHercules())
+        drawing::DrawGun(x, y, l.u, common::Ink1, common::Ink1);
     else
-        drawing::DrawGun(x, y, l.u, shell::Ink3, shell::Ink2);
+        drawing::DrawGun(x, y, l.u, common::Ink3, common::Ink2);
     CaptureAndErase(Sprite::Gun, 1, x - u, y - u, x + u, y + (u >> 1));
 
     const int16_t w = ItemHalfWidth();
@@ -276,12 +277,12 @@ void BuildGunSprites()
 
 void DrawLandscape()
 {
-    const uint16_t max_x = shell::MaxX;
-    const uint16_t max_y = shell::MaxY;
+    const uint16_t max_x = common::MaxX;
+    const uint16_t max_y = common::MaxY;
     const uint16_t u = Round.layout.u;
     // A huge ellipse whose upper part fills the bottom of the play area from 2/5 of its height.
     drawing::DrawOval(static_cast<int16_t>(max_x >> 1), static_cast<int16_t>((max_y / 10) * 9),
-                      max_x, max_y >> 1, shell::Ink3, shell::Ink3);
+                      max_x, max_y >> 1, common::Ink3, common::Ink3);
 
     for (int i = 0; i < StarCount; ++i) {
         const int16_t x = static_cast<int16_t>(platform::Random(max_x));
@@ -289,16 +290,16 @@ void DrawLandscape()
         platform::PutPixel(x, y, StarColour);
     }
 
-    const auto& craters = shell::OnHercules() ? HercCraters : CgaCraters;
+    const auto& craters = common::OnHercules() ? HercCraters : CgaCraters;
     for (const Crater& crater : craters) {
         const int16_t x = static_cast<int16_t>((max_x / 12) * crater.x_twelfths);
         const int16_t y = static_cast<int16_t>((max_y / crater.y_div) * crater.y_mul);
         const uint16_t xr = static_cast<uint16_t>((u / crater.xr_div) * crater.xr_mul);
         const uint16_t yr = static_cast<uint16_t>(u / crater.yr_div);
-        if (shell::OnHercules())
-            drawing::DrawOval(x, y, xr, yr, shell::Ink0, shell::Ink0);
+        if (common::OnHercules())
+            drawing::DrawOval(x, y, xr, yr, common::Ink0, common::Ink0);
         else
-            drawing::DrawOval(x, y, xr, yr, shell::Ink1, shell::Ink2);
+            drawing::DrawOval(x, y, xr, yr, common::Ink1, common::Ink2);
     }
 
     // The stars fell on the balls too: the clean captures wipe them off.
@@ -323,7 +324,7 @@ void HitBurst(int16_t x, int16_t y, uint8_t t)
     const int k = (x + u) / Round.layout.c;
 
     platform::Sound(784);
-    shell::WaitTicks(t);
+    common::WaitTicks(t);
     PutSprite(Sprite::Target, k, x, y, platform::XORPut);
 
     for (int i = 0; i < SparkCount; ++i) {
@@ -338,21 +339,21 @@ void HitBurst(int16_t x, int16_t y, uint8_t t)
         platform::Sound(ShrinkTonesHz[static_cast<size_t>(ball - 1)]);
         PutSprite(Sprite::Shrink, ball, x, y, platform::XORPut);
         PutSprite(Sprite::Shrink, ball + 1, x, y, platform::XORPut);
-        shell::WaitTicks(t);
+        common::WaitTicks(t);
     }
     PutSprite(Sprite::Shrink, 5, x, y, platform::XORPut);
 
     // A last small ring where the ball was.
     const int16_t cx = static_cast<int16_t>(x + u);
     const int16_t cy = static_cast<int16_t>(y + u);
-    platform::SetColor(shell::MaxColour);
+    platform::SetColor(common::MaxColour);
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
     platform::Circle(cx, cy, u / 12);
-    shell::WaitTicks(t);
+    common::WaitTicks(t);
     platform::SetColor(0);
     platform::Circle(cx, cy, u / 12);
     platform::NoSound();
-    platform::SetColor(shell::MaxColour);
+    platform::SetColor(common::MaxColour);
 }
 
 void SolvedBuzz(int16_t x, int16_t y, uint8_t t)
@@ -360,9 +361,9 @@ void SolvedBuzz(int16_t x, int16_t y, uint8_t t)
     platform::Sound(175);
     PutSprite(Sprite::Smile, 1, x, y, platform::XORPut);
     PutSprite(Sprite::Frown, 1, x, y, platform::XORPut);
-    shell::WaitTicks(t);
+    common::WaitTicks(t);
     platform::Sound(131);
-    shell::WaitTicks(t);
+    common::WaitTicks(t);
     PutSprite(Sprite::Frown, 1, x, y, platform::XORPut);
     PutSprite(Sprite::Smile, 1, x, y, platform::XORPut);
     platform::NoSound();
@@ -373,13 +374,13 @@ void WinCelebration()
     const Layout& l = Round.layout;
     const int16_t top = static_cast<int16_t>(l.ty - l.s);
     PutGun(Round.gun_x);
-    shell::WaitTicks(3);
+    common::WaitTicks(3);
     for (int i = 0; i < CelebrationBlinks; ++i) {
         const int k = platform::Random(5) + 1;
         platform::Sound(static_cast<uint16_t>(platform::Random(1000) + 130));
         // A second put of the same creature makes it vanish, a third brings it back.
         PutSprite(Sprite::Smile, 1, static_cast<int16_t>(ColumnX(k) - l.s), top, platform::XORPut);
-        shell::WaitTicks(3);
+        common::WaitTicks(3);
         platform::NoSound();
     }
     for (int k = 1; k <= 5; ++k)

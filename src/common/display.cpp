@@ -1,10 +1,10 @@
 // The shell's display globals, and opening graphics with the game palette.
-#include "shell/display.h"
+#include "common/display.h"
 
 #include "platform/console.h"
 #include "platform/system.h"
 
-namespace shell {
+namespace common {
 
 int16_t GraphDriver = platform::Detect;
 int16_t GraphMode = 0;
@@ -103,4 +103,4 @@ void EnterGraphics(uint8_t background)
     AspectRatio = static_cast<double>(Xasp) / Yasp;
 }
 
-}  // namespace shell
+}  // namespace common

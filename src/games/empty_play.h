@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace frame {
+namespace games {
 
 // The game and the arguments the last stand-in play was called with, in call order.
 struct PlayCall {
@@ -21,4 +21,4 @@ extern PlayCall LastPlayCall;
 // entry opened (its background already set) and returns when Esc is pressed.
 void PlayEmptyArea(std::string_view game, std::initializer_list<uint8_t> args);
 
-}  // namespace frame
+}  // namespace games

@@ -7,7 +7,7 @@
 
 #include "platform/graphics.h"
 
-namespace shell {
+namespace common {
 
 // The suite's makers, as the usage text, the title strip and the farewell name them.
 // The farewell writes it with two blanks after it in a 26-column window.
@@ -77,4 +77,4 @@ void SetGamePalette(uint8_t background);
 // command line asks for and with this background, on Hercules as it is; then AspectRatio.
 void EnterGraphics(uint8_t background);
 
-}  // namespace shell
+}  // namespace common

@@ -1,13 +1,13 @@
 // Waits, sounds, graphics strips, the text frame, the wrapping step and the small sorts.
-#include "shell/helpers.h"
+#include "common/helpers.h"
 
+#include "common/display.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
-#include "shell/display.h"
 
-namespace shell {
+namespace common {
 namespace {
 
 // Ten 1 ms steps of the speaker, each at the frequency `next` gives.
@@ -223,4 +223,4 @@ void SortTen(std::array<uint16_t, 10>& a)
     SwapSort(a);
 }
 
-}  // namespace shell
+}  // namespace common

@@ -1,13 +1,13 @@
 // The shared helpers: tick waits, the sounds, the graphics strips, the text frame, wrapping, sorts.
-#include "shell/helpers.h"
+#include "common/helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "common/display.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/display.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
 
@@ -30,7 +30,7 @@ TEST(WaitTicks, ZeroReturnsAtOnceAndOtherCountsAreExact)
 {
     for (uint8_t n : {0, 1, 7, 255}) {
         TestMachine pc(platform::Display::Vga, {}, 9 * 3600 * Second, Bounded());
-        ASSERT_EQ(pc.Run([&] { shell::WaitTicks(n); }), 0);
+        ASSERT_EQ(pc.Run([&] { common::WaitTicks(n); }), 0);
         EXPECT_EQ(pc.Host().ElapsedTicks(), n);
     }
 }
@@ -42,7 +42,7 @@ TEST(WaitTicks, TheMidnightResetEndsAWaitEarly)
     const uint64_t start_count = start_us * platform::PitClockHz / (65536 * Second);
     const uint64_t to_midnight = platform::TicksPerDay - start_count;
     ASSERT_LT(to_midnight, 200u);
-    ASSERT_EQ(pc.Run([] { shell::WaitTicks(200); }), 0);
+    ASSERT_EQ(pc.Run([] { common::WaitTicks(200); }), 0);
     EXPECT_EQ(pc.Host().ElapsedTicks(), to_midnight);
 }
 
@@ -51,7 +51,7 @@ std::vector<Note> NotesOf(void (*sound)())
 {
     TestMachine pc;
     pc.Run([&] {
-        shell::WaitTicks(1);
+        common::WaitTicks(1);
         sound();
     });
     EXPECT_EQ(pc.Pc().speaker.hz, 0) << "every sound ends with the speaker off";
@@ -60,8 +60,8 @@ std::vector<Note> NotesOf(void (*sound)())
 
 TEST(Sounds, TickSoundsPlayTheirNotesForWholeTicks)
 {
-    EXPECT_EQ(NotesOf([] { shell::ToneTicks(440); }), (std::vector<Note>{{440, 0, 2}, {0, 0, 0}}));
-    EXPECT_EQ(NotesOf([] { shell::WrongBuzz(3); }),
+    EXPECT_EQ(NotesOf([] { common::ToneTicks(440); }), (std::vector<Note>{{440, 0, 2}, {0, 0, 0}}));
+    EXPECT_EQ(NotesOf([] { common::WrongBuzz(3); }),
               (std::vector<Note>{{175, 0, 3}, {131, 0, 3}, {0, 0, 0}}));
 }
 
@@ -71,7 +71,7 @@ TEST(Sounds, BeepsAreTenMillisecondsAtTheirPitch)
         void (*sound)();
         uint16_t hz;
     };
-    const Case cases[] = {{shell::MidBeep, 523}, {shell::HighBeep, 784}};
+    const Case cases[] = {{common::MidBeep, 523}, {common::HighBeep, 784}};
     for (const Case& c : cases) {
         const auto notes = NotesOf(c.sound);
         ASSERT_EQ(notes.size(), 2u) << c.hz;
@@ -83,7 +83,7 @@ TEST(Sounds, BeepsAreTenMillisecondsAtTheirPitch)
 
 TEST(Sounds, CrackleIsTenRandomMillisecondTonesBetween40And639Hz)
 {
-    const auto notes = NotesOf(shell::CrackleSound);
+    const auto notes = NotesOf(common::CrackleSound);
     ASSERT_GE(notes.size(), 3u) << "random pitches, not one tone";
     uint64_t sounding_us = 0;
     for (size_t i = 0; i + 1 < notes.size(); ++i) {
@@ -115,7 +115,7 @@ TEST(WrapAdd, WrapsPastEitherBoundAndKeepsALandingOnOne)
     };
     for (const Case& c : cases) {
         int16_t x = c.x;
-        shell::WrapAdd(x, c.step, c.low, c.high);
+        common::WrapAdd(x, c.step, c.low, c.high);
         EXPECT_EQ(x, c.want) << c.x << " + " << c.step << " in " << c.low << ".." << c.high;
     }
 }
@@ -123,19 +123,19 @@ TEST(WrapAdd, WrapsPastEitherBoundAndKeepsALandingOnOne)
 TEST(Sorts, AscendUnsignedWithRepeatedValues)
 {
     std::array<uint16_t, 5> five = {40000, 3, 40000, 32768, 7};
-    shell::SortFive(five);
+    common::SortFive(five);
     EXPECT_EQ(five, (std::array<uint16_t, 5>{3, 7, 32768, 40000, 40000}));
 
     std::array<uint16_t, 10> ten = {9, 65535, 0, 9, 32767, 32768, 1, 0, 500, 65535};
-    shell::SortTen(ten);
+    common::SortTen(ten);
     EXPECT_EQ(ten, (std::array<uint16_t, 10>{0, 0, 1, 9, 9, 500, 32767, 32768, 65535, 65535}));
 }
 
 TEST(IntToStr, PlainDecimal)
 {
-    EXPECT_EQ(shell::IntToStr(0), "0");
-    EXPECT_EQ(shell::IntToStr(65535), "65535");
-    EXPECT_EQ(shell::IntToStr(-42), "-42");
+    EXPECT_EQ(common::IntToStr(0), "0");
+    EXPECT_EQ(common::IntToStr(65535), "65535");
+    EXPECT_EQ(common::IntToStr(-42), "-42");
 }
 
 // The viewport the panels leave, and where their lines lie on the page.
@@ -155,29 +155,29 @@ TEST_P(Panels, LeaveThePlayViewportBetweenTheStrips)
     platform::ViewPortType after_footer;
     pc.Run([&] {
         shell::DetectDisplay();
-        shell::EnterGraphics(0);
-        shell::TitlePanel("TITLE", shell::Ink2);
+        common::EnterGraphics(0);
+        common::TitlePanel("TITLE", common::Ink2);
         platform::GetViewSettings(after_title);
-        shell::FooterPanel("FOOT", shell::Ink2);
+        common::FooterPanel("FOOT", common::Ink2);
         platform::GetViewSettings(after_footer);
     });
     EXPECT_EQ(after_title.x1, 1);
     EXPECT_EQ(after_title.y1, 13);
-    EXPECT_EQ(after_title.x2, shell::MaxX - 1);
+    EXPECT_EQ(after_title.x2, common::MaxX - 1);
     EXPECT_EQ(after_title.y2, c.title_bottom);
     EXPECT_EQ(after_footer.y1, 13);
     EXPECT_EQ(after_footer.y2, c.footer_bottom);
     EXPECT_TRUE(after_footer.clip);
 
-    const uint8_t ink2 = shell::Ink2;
-    const int mid = shell::MaxX / 3;  // clear of the centred texts
+    const uint8_t ink2 = common::Ink2;
+    const int mid = common::MaxX / 3;  // clear of the centred texts
     EXPECT_EQ(pc.PixelAt(mid, 0), ink2) << "the top of the screen frame";
     EXPECT_EQ(pc.PixelAt(mid, 12), ink2) << "the line under the title strip";
     EXPECT_EQ(pc.PixelAt(mid, 13), 0) << "the play area starts below it";
-    EXPECT_EQ(pc.PixelAt(mid, shell::MaxY - 12), ink2) << "the top of the footer strip";
-    EXPECT_EQ(pc.PixelAt(mid, shell::MaxY), ink2);
-    EXPECT_EQ(pc.PixelAt(0, shell::MaxY / 2), ink2) << "the screen frame's side";
-    EXPECT_EQ(platform::GetColor(), shell::MaxColour);
+    EXPECT_EQ(pc.PixelAt(mid, common::MaxY - 12), ink2) << "the top of the footer strip";
+    EXPECT_EQ(pc.PixelAt(mid, common::MaxY), ink2);
+    EXPECT_EQ(pc.PixelAt(0, common::MaxY / 2), ink2) << "the screen frame's side";
+    EXPECT_EQ(platform::GetColor(), common::MaxColour);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, Panels,
@@ -198,7 +198,7 @@ TEST(DrawTextFrame, TheLastCornerOfA40By25FrameDoesNotScroll)
         pc.Run([&] {
             shell::DetectDisplay();
             platform::TextMode(c.text_mode);
-            shell::DrawTextFrame(1, 1, 40, 25, 0x1B);
+            common::DrawTextFrame(1, 1, 40, 25, 0x1B);
         });
         const std::string top = "\xC9" + std::string(38, '\xCD') + "\xBB";
         const std::string side = "\xBA" + std::string(38, ' ') + "\xBA";
@@ -221,7 +221,7 @@ TEST(DrawTextFrame, ASmallerFrameWritesItsLastCornerThroughTheConsole)
         shell::DetectDisplay();
         platform::TextMode(platform::CO40);
         platform::Window(5, 5, 20, 20);
-        shell::DrawTextFrame(2, 3, 6, 5, 0x0C);
+        common::DrawTextFrame(2, 3, 6, 5, 0x0C);
     });
     EXPECT_EQ(pc.TextRow(7).substr(5, 5), "\xC9\xCD\xCD\xCD\xBB");
     EXPECT_EQ(pc.TextRow(8).substr(5, 5), "\xBA   \xBA");

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace common {
 
 // Reads and drops every key that waits in the keyboard buffer.
 void FlushKeys();
@@ -62,4 +62,4 @@ void DrawTextFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uin
 void SortFive(std::array<uint16_t, 5>& a);
 void SortTen(std::array<uint16_t, 10>& a);
 
-}  // namespace shell
+}  // namespace common

@@ -1,0 +1,2 @@
+// A drawing that wrongly reaches up to the shell: the layer check must refuse it.
+#include "shell/title.h"
