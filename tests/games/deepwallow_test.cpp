@@ -13,9 +13,13 @@
 #include "games/deepwallow/play.h"
 #include "games/deepwallow/scene.h"
 #include "host/bios_keys.h"
+#include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "score/score.h"
 #include "shell/startup.h"
+#include "support/listening.h"
+#include "support/screen_text.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,7 +28,11 @@ using deepwallow::Round;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::GraphicText;
+using testing_support::SpeakerSpy;
 using testing_support::TestMachine;
+using testing_support::Tone;
+using testing_support::TonesSince;
 namespace Key = testing_support::Key;
 
 using Keys = std::vector<BiosKey>;
@@ -208,18 +216,6 @@ Decide Look(std::function<void()> look)
     };
 }
 
-// A tone and the tick boundaries it lasted over, which is what WaitTicks counts.
-struct Tone {
-    uint16_t hz = 0;
-    uint64_t ticks = 0;
-    bool operator==(const Tone&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Tone& t)
-{
-    return os << '{' << t.hz << ", " << t.ticks << '}';
-}
-
 // The torpedo's hiss: 1 ms steps between these two pitches, then silence.
 bool Hiss(uint16_t hz)
 {
@@ -227,16 +223,13 @@ bool Hiss(uint16_t hz)
 }
 
 // The tones from speaker change `from` on, leaving out every hiss of a torpedo.
-std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
+std::vector<Tone> HeardSince(TestMachine& pc, size_t from)
 {
-    const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
-    auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
-    const auto& log = pc.SpeakerLog();
+    const std::vector<Tone> all = TonesSince(pc, from);
     std::vector<Tone> tones;
-    for (size_t i = from; i < log.size(); ++i) {
-        if (Hiss(log[i].hz) || (log[i].hz == 0 && i > 0 && Hiss(log[i - 1].hz))) continue;
-        const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
-        tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
+    for (size_t i = 0; i < all.size(); ++i) {
+        const bool after_hiss = i > 0 && Hiss(all[i - 1].hz);
+        if (!Hiss(all[i].hz) && !(all[i].hz == 0 && after_hiss)) tones.push_back(all[i]);
     }
     return tones;
 }
@@ -246,14 +239,23 @@ std::vector<Tone> Head(const std::vector<Tone>& tones, size_t n)
                              tones.begin() + static_cast<long>(std::min(n, tones.size())));
 }
 
-const std::vector<Tone> Buzz = {{175, 3}, {131, 3}};
+// What `play` sounds on a machine of its own, ending silent: the score record's phrases and
+// tune, against which the game's music is heard. Call it while no other test machine runs.
+std::vector<Tone> HeardAlone(const std::function<void()>& play)
+{
+    TestMachine pc(Display::Cga);
+    pc.Run([&] {
+        play();
+        platform::NoSound();
+    });
+    return TonesSince(pc);
+}
 
 // Passes everything to the test machine's host, and tells `on_poll` of every poll, so a test
-// can watch the screen through a wait.
+// can watch the screen through a wait that makes no sound.
 class PollSpy : public platform::Host {
    public:
-    PollSpy(TestMachine& pc, std::function<void()> on_poll, std::function<void(uint16_t)> on_tone)
-        : pc_(pc), on_poll_(std::move(on_poll)), on_tone_(std::move(on_tone))
+    PollSpy(TestMachine& pc, std::function<void()> on_poll) : pc_(pc), on_poll_(std::move(on_poll))
     {
         pc_.Pc().host = this;
     }
@@ -271,14 +273,20 @@ class PollSpy : public platform::Host {
     void SpeakerChanged(uint64_t micros, uint16_t hz) override
     {
         pc_.Host().SpeakerChanged(micros, hz);
-        on_tone_(hz);
     }
     void VideoModeChanged(const platform::Machine& m) override { pc_.Host().VideoModeChanged(m); }
 
    private:
     TestMachine& pc_;
     std::function<void()> on_poll_;
-    std::function<void(uint16_t)> on_tone_;
+};
+
+// Scoring on for one test.
+struct Scoring {
+    explicit Scoring(uint8_t level) { score::ScoreLevel = level; }
+    ~Scoring() { score::ScoreLevel = score::NoScoring; }
+    Scoring(const Scoring&) = delete;
+    Scoring& operator=(const Scoring&) = delete;
 };
 
 // The child plays round after round: while a round is on, `aim` names the column of the next
@@ -441,7 +449,7 @@ TEST(Deepwallow, WrongShipsRiseToThePlaceOfTheirRank)
             }
             EXPECT_EQ(places.size(), static_cast<size_t>(Ships - 1));
             // The five ships still on the sea rose one by one, each to a high tone.
-            std::vector<Tone> rises = TonesSince(pc, mark);
+            std::vector<Tone> rises = HeardSince(pc, mark);
             rises.erase(rises.begin(), rises.begin() + 3);  // the last buzz
             const std::vector<Tone> five = {{784, 2}, {0, 9},   {784, 2}, {0, 9},  {784, 2},
                                             {0, 9},   {784, 2}, {0, 9},   {784, 2}};
@@ -475,7 +483,7 @@ TEST(Deepwallow, AnEmptyColumnBuzzesAndSpendsNoTorpedo)
     child.Then(Look([&] {
         EXPECT_EQ(Round.torpedoes, 3);
         EXPECT_EQ(Portholes(pc), 3);
-        EXPECT_EQ(Head(TonesSince(pc, mark), 3), (std::vector<Tone>{{175, 3}, {131, 3}, {0, 0}}));
+        EXPECT_EQ(Head(HeardSince(pc, mark), 3), (std::vector<Tone>{{175, 3}, {131, 3}, {0, 0}}));
         page.assign(pc.Pc().video.pixels.begin(), pc.Pc().video.pixels.end());
         mark = pc.SpeakerLog().size();
     }));
@@ -483,7 +491,7 @@ TEST(Deepwallow, AnEmptyColumnBuzzesAndSpendsNoTorpedo)
         EXPECT_EQ(Round.torpedoes, 3);
         EXPECT_EQ(Portholes(pc), 3);
         EXPECT_TRUE(std::equal(page.begin(), page.end(), pc.Pc().video.pixels.begin()));
-        EXPECT_EQ(TonesSince(pc, mark), (std::vector<Tone>{{175, 3}, {131, 3}, {0, 0}}));
+        EXPECT_EQ(HeardSince(pc, mark), (std::vector<Tone>{{175, 3}, {131, 3}, {0, 0}}));
         // The torpedo still flew: its hiss came first.
         EXPECT_TRUE(Hiss(pc.SpeakerLog()[mark].hz));
     }));
@@ -519,14 +527,11 @@ TEST_P(LostRound, FlashesTheSecretNumberTenTimesWithoutAParade)
         int item_y = -1;
         uint8_t shown_at_start = 0;
         std::vector<uint8_t> seen;
-        PollSpy spy(
-            pc,
-            [&] {
-                if (!watching || Round.ships[static_cast<size_t>(SecretColumn())].moved) return;
-                const uint8_t p = ViewPixel(pc, item_x, item_y);
-                if (seen.empty() || seen.back() != p) seen.push_back(p);
-            },
-            [](uint16_t) {});
+        PollSpy spy(pc, [&] {
+            if (!watching || Round.ships[static_cast<size_t>(SecretColumn())].moved) return;
+            const uint8_t p = ViewPixel(pc, item_x, item_y);
+            if (seen.empty() || seen.back() != p) seen.push_back(p);
+        });
         int next = 0;
         auto aim = [&] {
             if (item_x < 0) {
@@ -567,7 +572,7 @@ TEST_P(LostRound, FlashesTheSecretNumberTenTimesWithoutAParade)
         for (uint8_t p : seen) flashes += p != shown_at_start ? 1 : 0;
         EXPECT_EQ(flashes, 10);
         // The last sound was the last ship rising; nothing was played after.
-        const std::vector<Tone> tail = TonesSince(pc, pc.SpeakerLog().size() - 2);
+        const std::vector<Tone> tail = HeardSince(pc, pc.SpeakerLog().size() - 2);
         EXPECT_EQ(tail.front(), (Tone{784, 2}));
         EXPECT_EQ(pc.SpeakerLog().size(), tones_at_end);
 
@@ -673,25 +678,22 @@ TEST(Deepwallow, TheTorpedoClimbsToTheShipRowWithAHissAtEveryStep)
         std::vector<int> centres;
         int hisses = 0;
         bool flying = false;
-        PollSpy spy(
-            pc, [] {},
-            [&](uint16_t hz) {
-                if (!flying || hz != 1800) return;
-                if (hisses++ % 10 != 0) return;
-                // What differs from the screen before the shot is the torpedo.
-                int top = 1 << 20;
-                int bottom = -1;
-                for (int y = 0; y + ViewTop <= common::MaxY; ++y)
-                    for (int x = 0; x <= common::MaxX; ++x) {
-                        const size_t at =
-                            static_cast<size_t>((y + ViewTop) * pc.Pc().video.width + x);
-                        if (pc.Pc().video.pixels[at] == page[at]) continue;
-                        EXPECT_LE(std::abs(x - Round.sub_x), Scene.ship_radius / 4);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-                centres.push_back((top + bottom) / 2);
-            });
+        SpeakerSpy spy(pc, [&](uint16_t hz) {
+            if (!flying || hz != 1800) return;
+            if (hisses++ % 10 != 0) return;
+            // What differs from the screen before the shot is the torpedo.
+            int top = 1 << 20;
+            int bottom = -1;
+            for (int y = 0; y + ViewTop <= common::MaxY; ++y)
+                for (int x = 0; x <= common::MaxX; ++x) {
+                    const size_t at = static_cast<size_t>((y + ViewTop) * pc.Pc().video.width + x);
+                    if (pc.Pc().video.pixels[at] == page[at]) continue;
+                    EXPECT_LE(std::abs(x - Round.sub_x), Scene.ship_radius / 4);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            centres.push_back((top + bottom) / 2);
+        });
         child.Then(Decide([&] {
             Keys keys;
             if (SubColumn() == SecretColumn()) keys.push_back(Key::Right);
@@ -981,6 +983,216 @@ TEST(Deepwallow, EscLeavesAtOnceAndAnotherKeyAfterTheEndStartsAFreshRound)
         EXPECT_EQ(pc.Host().Now(), waited_at_us);
         EXPECT_EQ(pc.SpeakerLog().size(), tones);
     }
+}
+
+// ---- The music and the score -----------------------------------------------------------------
+
+// The ships shown in the parade row: their own images, or the secret one as an outline.
+int ParadeShown(const TestMachine& pc)
+{
+    const int s = Scene.ship_radius;
+    const int k = Hercules() ? 7 : 1;
+    int shown = 0;
+    for (int i = 0; i < Ships; ++i)
+        shown += (i == SecretColumn() ? ViewPixel(pc, ColumnX(i) - s + k, Scene.parade_y) == Lit()
+                                      : ShowsShipAt(pc, i, i, Scene.parade_y - s))
+                     ? 1
+                     : 0;
+    return shown;
+}
+
+// The found ship turns into the chest to phrase 10 of the tune, held two ticks more; after the
+// ships have risen they parade one by one, each followed by its phrase, 0 to 9.
+TEST(Deepwallow, TheFoundShipTurnsIntoTheChestToPhraseTenAndTheShipsParadeToTheTune)
+{
+    const std::vector<Tone> found = {{784, 8}, {0, 0},   {784, 6}, {0, 0},   {784, 2},
+                                     {0, 0},   {784, 4}, {523, 4}, {622, 4}, {784, 6}};
+    std::vector<Tone> parade = HeardAlone([] {
+        for (uint8_t i = 0; i < 10; ++i) score::PlayPhrase(score::Game::Deepwallow, i);
+    });
+    for (const Display display : {Display::Cga, Display::Hercules}) {
+        SCOPED_TRACE(testing::Message() << "display " << int(display));
+        TestMachine pc(display);
+        Child child(pc);
+        size_t mark = 0;
+        std::vector<int> shown_at_changes;
+        SpeakerSpy spy(pc, [&](uint16_t) {
+            if (Round.won != 0) shown_at_changes.push_back(ParadeShown(pc));
+        });
+        child.Then(Decide([&] {
+            mark = pc.SpeakerLog().size();
+            return FireAt(SecretColumn());
+        }));
+        child.Then(Look([&] { EXPECT_TRUE(ShowsChestAt(pc, SecretColumn())); }));
+        child.Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 2, 2, 2), 0);
+
+        std::vector<Tone> heard = HeardSince(pc, mark);
+        ASSERT_GT(heard.size(), found.size() + parade.size());
+        EXPECT_EQ(Head(heard, found.size()), found);
+        EXPECT_EQ(heard[found.size()].hz, 0);
+        heard.back().ticks = 0;
+        parade.back().ticks = 0;
+        EXPECT_EQ(std::vector<Tone>(heard.end() - static_cast<long>(parade.size()), heard.end()),
+                  parade);
+        // Through the parade's notes the ships come one at a time, the first before the first
+        // note and the last before the last phrase.
+        const std::vector<int> during(shown_at_changes.end() - static_cast<long>(parade.size()),
+                                      shown_at_changes.end());
+        EXPECT_EQ(during.front(), 1);
+        EXPECT_EQ(during.back(), Ships);
+        EXPECT_TRUE(std::is_sorted(during.begin(), during.end()));
+        EXPECT_EQ(std::set<int>(during.begin(), during.end()).size(), static_cast<size_t>(Ships));
+        // Before the parade nothing stood in its row.
+        EXPECT_EQ(shown_at_changes[shown_at_changes.size() - parade.size() - 1], 0);
+    }
+}
+
+// The title strip on CGA: the two counts in colour 3 either side of the name in colour 1.
+std::array<std::string, 3> Header(const TestMachine& pc)
+{
+    const int w = common::MaxX;
+    return {GraphicText(pc, 1, 1, w / 2, 11, 3), GraphicText(pc, 1, 1, w - 1, 11, 1),
+            GraphicText(pc, w / 2, 1, w - 1, 11, 3)};
+}
+
+// The score record's title, four lines and footer, as a child reads them on CGA.
+std::vector<std::string> RecordShown(const TestMachine& pc)
+{
+    std::vector<std::string> shown = {GraphicText(pc, 1, 1, common::MaxX - 1, 11, 3)};
+    for (int k = 1; k <= 4; ++k) {
+        const int centre = ViewTop + k * (common::MaxY / 6);
+        shown.push_back(GraphicText(pc, 1, centre - 8, common::MaxX - 1, centre + 7, 3));
+    }
+    shown.push_back(GraphicText(pc, 1, common::MaxY - 11, common::MaxX - 1, common::MaxY - 1, 3));
+    return shown;
+}
+
+struct ScoredCase {
+    const char* name;
+    uint8_t play_type;
+    uint8_t range_choice;
+    uint8_t order_type;
+    int lost_round;  // 1..5, or 0 when every round is won
+    std::vector<std::string> record;
+};
+
+void PrintTo(const ScoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScoredGame : public ::testing::TestWithParam<ScoredCase> {};
+
+// A game of five rounds: the strip counts them, the record sums them up with DEEPWALLOW's
+// lines, and plays the tune when all five were won.
+TEST_P(ScoredGame, FiveRoundsEndInTheScoreRecord)
+{
+    const ScoredCase& c = GetParam();
+    const std::vector<Tone> tune =
+        HeardAlone([] { score::FullMarksTune(score::Game::Deepwallow); });
+    TestMachine pc(Display::Cga);
+    const Scoring scoring(5);
+    Child child(pc);
+    int round = 1;
+    int next = 0;
+    bool fresh = true;
+    size_t mark = 0;
+    std::vector<std::string> footers_in_tune;
+    SpeakerSpy spy(pc, [&](uint16_t) {
+        if (round > 5 && footers_in_tune.empty()) footers_in_tune.push_back(RecordShown(pc)[5]);
+    });
+    auto aim = [&] {
+        if (fresh) {
+            const std::array<std::string, 3> expected = {
+                "Played: " + std::to_string(round - 1), "DEEPWALLOW",
+                "Score: " +
+                    std::to_string(round - 1 - (c.lost_round != 0 && round > c.lost_round)) +
+                    "[5]"};
+            EXPECT_EQ(Header(pc), expected) << "round " << round;
+            fresh = false;
+            next = 0;
+        }
+        if (round != c.lost_round) return SecretColumn();
+        if (next == SecretColumn()) ++next;
+        return next++;
+    };
+    std::vector<std::string> record;
+    auto at_end = [&] {
+        if (round > 5) {
+            record = RecordShown(pc);
+            EXPECT_EQ(HeardSince(pc, mark).size() > 1, c.lost_round == 0);
+            return *host::CharKey('c');
+        }
+        EXPECT_EQ(Round.won, round == c.lost_round ? 0 : 1) << "round " << round;
+        ++round;
+        fresh = true;
+        mark = pc.SpeakerLog().size();
+        return Key::Space;
+    };
+    Player player(child, aim, at_end);
+    EXPECT_EQ(Play(pc, c.play_type, c.range_choice, c.order_type), 0);
+    EXPECT_EQ(record, c.record);
+    EXPECT_EQ(pc.Pc().video.cga_background, 0) << "the record's black background";
+    std::vector<Tone> heard = HeardSince(pc, mark);
+    if (c.lost_round == 0) {
+        ASSERT_FALSE(heard.empty());
+        heard.back().ticks = 0;
+        std::vector<Tone> expected = tune;
+        expected.back().ticks = 0;
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(footers_in_tune, std::vector<std::string>{"Full marks!  Listen to the music..."});
+    } else {
+        EXPECT_TRUE(heard.empty());
+    }
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deepwallow, ScoredGame,
+    ::testing::Values(
+        ScoredCase{"AllFoundNumbers",
+                   2,
+                   3,
+                   1,
+                   0,
+                   {"DEEPWALLOW - Score Record", "Play :  NUMBERS", "Range:  0 to 999",
+                    "Order:  NUMBER ORDER", "Score:  5 out of 5", "Press C to Continue..."}},
+        ScoredCase{"OneLostDominoes",
+                   1,
+                   1,
+                   2,
+                   2,
+                   {"DEEPWALLOW - Score Record", "Play :  DOMINOES", "Range:  0 to 9",
+                    "Order:  RANDOM ORDER", "Score:  4 out of 5", "Press C to Continue..."}}),
+    [](const ::testing::TestParamInfo<ScoredCase>& info) { return info.param.name; });
+
+// Esc at the key that follows the fifth round leaves at once: that round is not counted, so no
+// record is shown and nothing waits for C.
+TEST(Deepwallow, EscAfterTheLastRoundLeavesWithoutTheRecord)
+{
+    TestMachine pc(Display::Cga);
+    const Scoring scoring(5);
+    Child child(pc);
+    int rounds = 0;
+    uint64_t esc_at_us = 0;
+    size_t tones_at_esc = 0;
+    Player player(
+        child, [] { return SecretColumn(); },
+        [&] {
+            if (++rounds < 5) return Key::Space;
+            EXPECT_EQ(Header(pc)[0], "Played: 4");
+            esc_at_us = pc.Host().Now();
+            tones_at_esc = pc.SpeakerLog().size();
+            return Key::Esc;
+        });
+    EXPECT_EQ(Play(pc, 2, 1, 2), 0);
+    EXPECT_EQ(rounds, 5);
+    EXPECT_EQ(pc.Host().Now(), esc_at_us);
+    EXPECT_EQ(pc.SpeakerLog().size(), tones_at_esc);
+    EXPECT_EQ(Header(pc)[1], "DEEPWALLOW");
+    EXPECT_EQ(pc.Pc().video.cga_background, 1);
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "score/score.h"
 
 namespace deepwallow {
 namespace {
@@ -88,7 +89,7 @@ void Fire()
         Round.won = 1;
         SpendTorpedo();
         ShipToChest(i);
-        TunePhrase(FoundPhrase);
+        score::PlayPhrase(score::Game::Deepwallow, FoundPhrase);
         common::WaitTicks(2);
         platform::NoSound();
     }
@@ -122,14 +123,15 @@ struct ImagesReleased {
 };
 
 // One round, from a fresh screen to the last key; returns that key.
-uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type)
+uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
+                  const score::Counters& counters)
 {
     const ImagesReleased release;
     Round.play_type = play_type;
     Round.torpedoes = FullTorpedoes;
     Round.won = 0;
     platform::ClearDevice();
-    common::TitlePanel("DEEPWALLOW", common::Ink2);
+    score::ScoreHeader(score::Game::Deepwallow, counters);
     Round.layout = MakeLayout();
 
     platform::Randomize();
@@ -184,7 +186,12 @@ void ChooseTenNumbers(uint8_t play_type, uint8_t range_choice)
 
 void PlayDeepwallow(uint8_t play_type, uint8_t range_choice, uint8_t order_type)
 {
-    while (PlayRound(play_type, range_choice, order_type) != EscKey) {
+    score::Counters counters;
+    const score::Settings settings = {play_type, range_choice, 0, order_type};
+    while (!score::RoundBookkeeping(score::Game::Deepwallow, counters, settings)) {
+        // Esc, in a round or after it, leaves without counting the round.
+        if (PlayRound(play_type, range_choice, order_type, counters) == EscKey) return;
+        counters.RoundWon = Round.won;
     }
 }
 

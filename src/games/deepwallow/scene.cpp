@@ -9,6 +9,7 @@
 #include "drawing/items.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "score/score.h"
 
 namespace deepwallow {
 
@@ -462,13 +463,8 @@ void Parade()
         }
         if (Dominoes()) drawing::DrawNumber(x, I16(y - s - 3), number, common::Ink3, 1);
         common::ResetColour();
-        TunePhrase(static_cast<uint8_t>(i));
+        score::PlayPhrase(score::Game::Deepwallow, static_cast<uint8_t>(i));
     }
-}
-
-void TunePhrase(uint8_t)
-{
-    // Waits for the tunes of the score record.
 }
 
 }  // namespace deepwallow

@@ -105,7 +105,4 @@ void NameLabels();
 // the secret ship as an outline.
 void Parade();
 
-// Phrase i (0..13) of DEEPWALLOW's tune; any other number plays nothing.
-void TunePhrase(uint8_t i);
-
 }  // namespace deepwallow
