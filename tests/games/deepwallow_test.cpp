@@ -19,6 +19,7 @@
 #include "score/score.h"
 #include "shell/startup.h"
 #include "support/listening.h"
+#include "support/looking.h"
 #include "support/screen_text.h"
 #include "support/test_machine.h"
 
@@ -29,6 +30,7 @@ using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
 using testing_support::GraphicText;
+using testing_support::Look;
 using testing_support::SpeakerSpy;
 using testing_support::TestMachine;
 using testing_support::Tone;
@@ -128,20 +130,12 @@ uint8_t Background(int x, int y)
     return y == floor || (y < floor && middle) ? Ink2() : 0;
 }
 
-// True when the screen shows the image's captured pixels with its top-left at (x, y).
+// True when the screen shows the image with its top-left at (x, y) of the play viewport, the
+// scene's empty places showing through where the image is empty.
 bool Shows(const TestMachine& pc, const platform::Image& image, int x, int y)
 {
-    if (image.Empty()) return false;
-    const uint8_t* data = image.Data();
-    const int w = data[0] | data[1] << 8;
-    const int h = data[2] | data[3] << 8;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            const uint8_t p = data[4 + row * w + col];
-            if (ViewPixel(pc, x + col, y + row) != (p == 0 ? Background(x + col, y + row) : p))
-                return false;
-        }
-    return true;
+    return testing_support::ShowsImage(pc, image, x, y + ViewTop,
+                                       [](int sx, int sy) { return Background(sx, sy - ViewTop); });
 }
 bool ShowsShipAt(const TestMachine& pc, int i, int column, int top)
 {
@@ -205,15 +199,6 @@ Keys FireAt(int i)
                                    : Keys(static_cast<size_t>(Ships - right), Key::Left);
     keys.push_back(Key::Enter);
     return keys;
-}
-
-// A look at the game while it waits for a key; no key is typed.
-Decide Look(std::function<void()> look)
-{
-    return [look = std::move(look)] {
-        look();
-        return Keys{};
-    };
 }
 
 // The torpedo's hiss: 1 ms steps between these two pitches, then silence.
