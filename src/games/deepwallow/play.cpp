@@ -132,7 +132,6 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
     Round.won = 0;
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Deepwallow, counters);
-    Round.layout = MakeLayout();
 
     platform::Randomize();
     ChooseTenNumbers(play_type, range_choice);
