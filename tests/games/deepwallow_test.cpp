@@ -651,6 +651,39 @@ TEST(Deepwallow, EnterUpAndHFire)
     }
 }
 
+// Keys typed while the torpedo flies are lost: the submarine stays where it fired from.
+TEST(Deepwallow, KeysTypedDuringATorpedosFlightAreLost)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    bool armed = false;
+    SpeakerSpy spy(pc, [&](uint16_t hz) {
+        if (!armed || hz != 1800) return;
+        platform::PushKey(Key::Right);
+        platform::PushKey(Key::Right);
+        armed = false;
+    });
+    int column = 0;
+    child.Then(Decide([] {
+        Keys keys;
+        if (SubColumn() == SecretColumn()) keys.push_back(Key::Left);
+        return keys;
+    }));
+    child.Then([&] {
+        column = SubColumn();
+        armed = true;
+        return Key::Enter;
+    });
+    child.Then(Look([&] {
+        EXPECT_FALSE(armed);
+        EXPECT_EQ(Round.torpedoes, 3);
+        EXPECT_EQ(SubColumn(), column);
+        EXPECT_EQ(SubmarinesShown(pc), std::vector<int>{column});
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 1, 1), 0);
+}
+
 // The torpedo climbs from above the conning tower in steps of a quarter radius and a pixel,
 // with a hiss at each step, until its top has passed the ship row.
 TEST(Deepwallow, TheTorpedoClimbsToTheShipRowWithAHissAtEveryStep)
