@@ -303,7 +303,8 @@ void DepartureTune(uint8_t tempo)
         switch (row.beat) {
             case Beat::Note:
                 platform::Sound(row.hz);
-                common::WaitTicks(Ticks(row.length, tempo));
+                // The last note has no length of its own: it sounds under the blinks.
+                if (Ticks(row.length, tempo) > 0) common::WaitTicks(Ticks(row.length, tempo));
                 break;
             case Beat::Hold:
                 common::WaitTicks(Ticks(row.length, tempo));
