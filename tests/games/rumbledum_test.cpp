@@ -14,6 +14,7 @@
 #include "games/rumbledum/scene.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/listening.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,6 +25,8 @@ using rumbledum::Round;
 using rumbledum::TrainLength;
 using testing_support::Child;
 using testing_support::TestMachine;
+using testing_support::Tone;
+using testing_support::TonesSince;
 namespace Key = testing_support::Key;
 
 using Keys = std::vector<BiosKey>;
@@ -168,65 +171,27 @@ std::vector<Placement> OnRails(const Values& values)
 }
 
 // Speaker changes and screen changes as they happen.
-class Watch : public platform::Host {
+class Watch : public testing_support::SpeakerSpy {
    public:
-    explicit Watch(TestMachine& pc) : pc_(pc) { pc_.Pc().host = this; }
-    ~Watch() override { pc_.Pc().host = &pc_.Host(); }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
+    explicit Watch(TestMachine& pc) : SpeakerSpy(pc, [this](uint16_t hz) { on_tone(hz); }) {}
 
     std::function<void(uint16_t)> on_tone = [](uint16_t) {};
     // Called at a poll that finds the screen changed since the last one: what the screen
     // showed while the program waited.
     std::function<void()> on_screen = [] {};
 
-    uint64_t Microseconds() override { return pc_.Host().Microseconds(); }
-    void Sleep(uint32_t micros) override { pc_.Host().Sleep(micros); }
     void Poll(platform::Machine& m, platform::Wait why) override
     {
         if (m.video.serial != serial_) {
             serial_ = m.video.serial;
             on_screen();
         }
-        pc_.Host().Poll(m, why);
+        SpeakerSpy::Poll(m, why);
     }
-    void SpeakerChanged(uint64_t micros, uint16_t hz) override
-    {
-        pc_.Host().SpeakerChanged(micros, hz);
-        on_tone(hz);
-    }
-    void VideoModeChanged(const platform::Machine& m) override { pc_.Host().VideoModeChanged(m); }
 
    private:
-    TestMachine& pc_;
     uint64_t serial_ = 0;
 };
-
-// A tone and the tick boundaries it lasted over, which is what WaitTicks counts.
-struct Tone {
-    uint16_t hz = 0;
-    uint64_t ticks = 0;
-    bool operator==(const Tone&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Tone& t)
-{
-    return os << '{' << t.hz << ", " << t.ticks << '}';
-}
-
-// The tones from speaker change `from` on; the last one lasts until now.
-std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
-{
-    const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
-    auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
-    const auto& log = pc.SpeakerLog();
-    std::vector<Tone> tones;
-    for (size_t i = from; i < log.size(); ++i) {
-        const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
-        tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
-    }
-    return tones;
-}
 
 // ---- The solver ----------------------------------------------------------
 
