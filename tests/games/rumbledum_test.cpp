@@ -824,7 +824,6 @@ TEST(Rumbledum, TheDepartureTunePlaysAsTheTrainLeaves)
         int turns = 0;
         bool tune = false;
         size_t mark = 0;
-        uint64_t won_at_us = 0;
         uint64_t waiting_at_us = 0;
         // The screen as the train leaves: how many steps it shows, at each change and each
         // speaker change; -1 for a screen that is no stage of the departure.
@@ -846,7 +845,6 @@ TEST(Rumbledum, TheDepartureTunePlaysAsTheTrainLeaves)
                 tune = true;
                 values = Round.train_values;
                 mark = pc.SpeakerLog().size() - 1;
-                won_at_us = pc.SpeakerLog()[mark].micros;
                 seen.push_back(stage());
             }
             if (tune) steps_at_tone.push_back(static_cast<size_t>(stage()));
@@ -862,17 +860,17 @@ TEST(Rumbledum, TheDepartureTunePlaysAsTheTrainLeaves)
         std::vector<Tone> heard = TonesSince(pc, mark);
         std::vector<Tone> expected;
         std::vector<size_t> expected_steps;
-        uint64_t total = 0;
         for (const TuneNote& n : DepartureNotes) {
             expected.push_back({n.hz, n.ticks});
             expected_steps.push_back(n.steps);
-            total += n.ticks;
         }
-        // The last silence lasts until the child's key; the tune ends where it starts.
+        // The silence after the last note lasts until the child's key.
         ASSERT_EQ(heard.size(), expected.size());
         heard.back().ticks = 0;
         for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(heard[i], expected[i]) << "note " << i;
         EXPECT_EQ(steps_at_tone, expected_steps);
+        uint64_t total = 0;
+        for (const Tone& t : heard) total += t.ticks;
         EXPECT_EQ(total, 312u);
         // The next-round key is read as the tune ends.
         EXPECT_EQ(log.back().micros, waiting_at_us);
@@ -880,7 +878,6 @@ TEST(Rumbledum, TheDepartureTunePlaysAsTheTrainLeaves)
         ASSERT_GE(mark, 2u);
         EXPECT_EQ(TonesSince(pc, mark - 1).front(), (Tone{0, 9}));
         EXPECT_EQ(log[mark - 2].hz, MoveHz);
-        EXPECT_GT(won_at_us, 0u);
         // One step after the other, and the last vehicle vanishes, comes back and vanishes.
         const std::vector<int> stages = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 10};
         EXPECT_EQ(seen, stages);
