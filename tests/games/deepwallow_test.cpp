@@ -928,9 +928,9 @@ void PrintTo(const Ending& e, std::ostream* os)
     *os << e.name;
 }
 
-class RoundEndings : public ::testing::TestWithParam<Ending> {};
+class DeepwallowEndings : public ::testing::TestWithParam<Ending> {};
 
-TEST_P(RoundEndings, ReleaseEveryImage)
+TEST_P(DeepwallowEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
     host::HeadlessConfig config;
@@ -945,7 +945,7 @@ TEST_P(RoundEndings, ReleaseEveryImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Deepwallow, RoundEndings,
+    Deepwallow, DeepwallowEndings,
     ::testing::Values(Ending{"EscInTheKeyLoop",
                              [] {
                                  return Keys{Key::Right, Key::Esc};
