@@ -102,13 +102,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const auto n = Number(value, 1, 1000000000);
             ok = n.has_value();
             if (ok) o.max_ticks = *n;
-        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace") {
+        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace" ||
+                   name == "--frames" || name == "--video") {
             ok = has_value && !value.empty();
             if (ok) {
-                std::string& field = name == "--keys"    ? o.keys
-                                     : name == "--shots" ? o.shots
-                                     : name == "--wav"   ? o.wav
-                                                         : o.trace;
+                std::string& field = name == "--keys"     ? o.keys
+                                     : name == "--shots"  ? o.shots
+                                     : name == "--wav"    ? o.wav
+                                     : name == "--frames" ? o.frames
+                                     : name == "--video"  ? o.video
+                                                          : o.trace;
                 field = value;
             }
         } else if (name == "--fullscreen") {
@@ -153,6 +156,9 @@ std::string HelpText()
            "  --trace=FILE     headless: one line per event (keys, speaker, modes)\n"
            "  --start-time=HH:MM:SS  headless: the time of day at start (default 09:00:00)\n"
            "  --max-ticks=N    headless: stop after N ticks of virtual time (exit code 4)\n"
+           "  --frames=DIR     headless: every presented frame as DIR/NNNNNN_MICROS.png,\n"
+           "                   listed in DIR/frames.txt\n"
+           "  --video=FILE     headless: the run as an animated PNG at 60 frames a second\n"
            "  --help, --version\n";
 }
 
