@@ -115,7 +115,8 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
     if (!config_.frames_dir.empty()) {
         std::filesystem::create_directories(config_.frames_dir, ignored);
         frame_list_.reset(std::fopen((config_.frames_dir + "/frames.txt").c_str(), "w"));
-        if (!frame_list_) std::cerr << "gtn: cannot write frames into " << config_.frames_dir << '\n';
+        if (!frame_list_)
+            std::cerr << "gtn: cannot write frames into " << config_.frames_dir << '\n';
     }
     recording_ = !config_.frames_dir.empty() || !config_.video_path.empty();
 }
@@ -141,8 +142,9 @@ void HeadlessHost::TimePassed(const platform::Machine& m)
 {
     // Pictures are made only for someone who looks at them.
     if (!recording_ && frame_sinks_.empty()) return;
-    schedule_.Pass(m, now_us_,
-                   [this](uint64_t micros, const ScreenImage& picture) { RecordFrame(micros, picture); });
+    schedule_.Pass(m, now_us_, [this](uint64_t micros, const ScreenImage& picture) {
+        RecordFrame(micros, picture);
+    });
 }
 
 void HeadlessHost::RecordFrame(uint64_t micros, const ScreenImage& picture)
@@ -305,7 +307,8 @@ void HeadlessHost::Finish(int exit_code)
     Trace("exit " + std::to_string(exit_code));
     if (!config_.video_path.empty()) {
         if (!video_) OpenVideo();
-        if (!video_->Finish(now_us_)) std::cerr << "gtn: cannot write " << config_.video_path << '\n';
+        if (!video_->Finish(now_us_))
+            std::cerr << "gtn: cannot write " << config_.video_path << '\n';
         video_.reset();
     }
     if (config_.wav_path.empty()) return;

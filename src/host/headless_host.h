@@ -109,8 +109,8 @@ class HeadlessHost : public platform::Host {
     std::vector<FrameSink> frame_sinks_;
     uint32_t frames_written_ = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> frame_list_;  // frames.txt: number, time, file
-    std::unique_ptr<ApngWriter> video_;                  // opened at the first picture
-    bool recording_ = false;                             // frames or video asked for
+    std::unique_ptr<ApngWriter> video_;                 // opened at the first picture
+    bool recording_ = false;                            // frames or video asked for
 };
 
 }  // namespace host
