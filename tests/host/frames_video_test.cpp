@@ -31,15 +31,15 @@ void Fill(int left, int top, int right, int bottom, uint8_t colour)
     platform::ScreenChanged();
 }
 
-// Green for 100 ms, red for 100 ms, a pixel for 5 ms between two refreshes, red again
-// (the picture already shown), then a yellow block for 50 ms.
+// Green for 100 ms; red, and 5 ms later a pixel for 5 ms, too soon after red for the display;
+// red again (the picture already shown) for 100 ms, then a yellow block for 50 ms.
 void Program()
 {
     platform::SetVideoHardware(platform::VideoKind::CgaGraphics, 0);
     Fill(0, 0, 319, 199, 1);
     platform::Delay(100);
     Fill(0, 0, 319, 199, 2);
-    platform::Delay(100);
+    platform::Delay(5);
     Fill(0, 0, 0, 0, 3);
     platform::Delay(5);
     Fill(0, 0, 0, 0, 2);
@@ -129,12 +129,13 @@ TEST(FramesAndVideo, EachNewPictureAtTheRefreshThatFirstShowedIt)
         pc.RecordFrames();
         EXPECT_EQ(pc.Run(Program), 0);
         pc.Host().Finish(0);
-        // The pixel shown for 5 ms between two refreshes is never seen; red comes once.
+        // Each picture shows as soon as time passes with it, a refresh after the last one;
+        // the pixel that was gone before the refresh is never seen, and red comes once.
         const auto& frames = pc.Frames();
         ASSERT_EQ(frames.size(), 3u);
         EXPECT_EQ(frames[0].micros, 0u);
-        EXPECT_EQ(frames[1].micros, 116667u);  // the first refresh after 100 ms
-        EXPECT_EQ(frames[2].micros, 316667u);
+        EXPECT_EQ(frames[1].micros, 100000u);
+        EXPECT_EQ(frames[2].micros, 210000u);
         EXPECT_EQ(frames[0].At(0, 0), Green);
         EXPECT_EQ(frames[1].At(0, 0), Red);
         EXPECT_EQ(frames[2].At(10, 5), Yellow);
@@ -144,13 +145,13 @@ TEST(FramesAndVideo, EachNewPictureAtTheRefreshThatFirstShowedIt)
     std::ifstream list(dir / "frames" / "frames.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(list, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"0 0 000000_0.png", "1 116667 000001_116667.png",
-                                               "2 316667 000002_316667.png"}));
-    for (const char* name : {"000000_0.png", "000001_116667.png", "000002_316667.png"})
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 0 000000_0.png", "1 100000 000001_100000.png",
+                                               "2 210000 000002_210000.png"}));
+    for (const char* name : {"000000_0.png", "000001_100000.png", "000002_210000.png"})
         EXPECT_GT(std::filesystem::file_size(dir / "frames" / name), 50u) << name;
 
     // The video: a 640x400 canvas, three frames lasting to the next picture at 60 a second,
-    // the last to the end of the run at 355 ms; the yellow block alone is stored in the third.
+    // the last to the end of the run at 260 ms; the yellow block alone is stored in the third.
     const std::vector<Chunk> chunks = ReadChunks(video);
     ASSERT_GE(chunks.size(), 4u);
     EXPECT_EQ(chunks[0].type, "IHDR");
@@ -188,7 +189,7 @@ TEST(FramesAndVideo, EachNewPictureAtTheRefreshThatFirstShowedIt)
     }
     ASSERT_EQ(parts.size(), 3u);
     const std::vector<std::array<uint32_t, 5>> expected = {
-        {640, 400, 0, 0, 7}, {640, 400, 0, 0, 12}, {20, 20, 20, 10, 2}};
+        {640, 400, 0, 0, 6}, {640, 400, 0, 0, 6}, {20, 20, 20, 10, 3}};
     const std::vector<uint32_t> colours = {Green, Red, Yellow};
     for (size_t i = 0; i < parts.size(); ++i) {
         const Part& p = parts[i];
