@@ -312,7 +312,7 @@ void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)
 {
     uint64_t deadline = platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
     deadline = std::min(deadline, schedule_.NextChangeUs(m));
-    if (redraw_) deadline = now_us;
+    if (redraw_ && schedule_.Presented()) deadline = now_us;
     if (deadline <= now_us) return;
     if (deadline - now_us < ShortestEventWaitUs) {
         SleepUntil(deadline, false);

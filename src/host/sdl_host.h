@@ -28,7 +28,8 @@ class SdlHost : public platform::Host {
     SdlHost& operator=(const SdlHost&) = delete;
 
     uint64_t Microseconds() override;
-    // Sleeps most of the time and finishes precisely, so 1 ms delays last 1 ms.
+    // Sleeps most of the time and finishes precisely, so 1 ms delays last 1 ms;
+    // presents the screen when a picture falls due during the sleep.
     void Sleep(uint32_t micros) override;
     // Delivers keys and the held modifiers, presents when due; a poll that
     // finds nothing new sleeps until an event, the next tick, frame or blink.
