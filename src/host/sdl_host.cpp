@@ -277,7 +277,7 @@ void SdlHost::Sleep(uint32_t micros)
     quit_asked_ = quit_asked_ || SDL_HasEvent(SDL_QUIT);
     EndIfAsked();
     // The screen goes on being shown while the program waits: a drawing made
-    // before the sleep appears at the first refresh in it, not after it.
+    // before the sleep appears during it, not after it.
     const platform::Machine& m = platform::Pc();
     for (;;) {
         Refresh(m, Microseconds());
@@ -444,7 +444,11 @@ void SdlHost::Show(const ScreenImage& picture)
 {
     image_ = picture;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
+    if (surface == nullptr) {
+        // Nothing to draw into (a minimised window): the next window event asks again.
+        redraw_ = false;
+        return;
+    }
     const std::array<int, 4> key = {surface->w, surface->h, image_.width, image_.height};
     const bool fresh = surface != laid_out_for_ || key != layout_key_;
     if (fresh) {
