@@ -62,17 +62,20 @@ int main(int argc, char** argv)
 
     int code = 0;
     if (options->headless) {
-        auto steps = host::ParseKeyScript(options->keys, error);
+        auto steps = host::LoadKeyScript(options->keys, error);
         if (!steps) {
             std::cerr << "gtn: " << error << " in --keys (try gtn --help)\n";
             return 2;
         }
-        host::HeadlessHost headless({options->shots, options->trace, options->wav,
-                                     options->max_ticks, options->phosphor, options->frames,
-                                     options->video});
+        host::HeadlessConfig config{options->shots,     options->trace,    options->wav,
+                                    options->max_ticks, options->phosphor, options->frames,
+                                    options->video};
+        config.keep_speaker_log = false;
+        host::HeadlessHost headless(config);
+        if (headless.OutputLost()) return host::ExitOutputLost;
         headless.Append(std::move(*steps));
         code = RunSystem(headless, *options, options->start_time_of_day_us);
-        headless.Finish(code);
+        code = headless.Finish(code);
     } else {
         auto sdl = host::CreateSdlHost(*options, error);
         if (!sdl) {

@@ -1,7 +1,10 @@
 // The headless host: time moves only while the program waits, keys come from a script.
 #include "host/headless_host.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -17,11 +20,18 @@
 namespace host {
 namespace {
 
-constexpr int WavRateHz = 48000;
-
 uint8_t Bit(platform::Wait why)
 {
     return static_cast<uint8_t>(1u << static_cast<unsigned>(why));
+}
+
+// A whole decimal number of at most `digits` digits.
+std::optional<uint32_t> Count(const std::string& text, size_t digits)
+{
+    if (text.empty() || text.size() > digits ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(text));
 }
 
 std::optional<ScriptStep> ParseToken(const std::string& token)
@@ -43,12 +53,27 @@ std::optional<ScriptStep> ParseToken(const std::string& token)
         const std::string head = token.substr(0, colon);
         const std::string tail = token.substr(colon + 1);
         if (head == "wait") {
-            if (tail.empty() || tail.find_first_not_of("0123456789") != std::string::npos ||
-                tail.size() > 9)
-                return std::nullopt;
+            const auto ticks = Count(tail, 9);
+            if (!ticks) return std::nullopt;
             step.kind = ScriptStep::Kind::Wait;
-            step.ticks = static_cast<uint32_t>(std::stoul(tail));
+            step.ticks = *ticks;
             return step;
+        }
+        // after:MS:KEY and burst:N:KEY: the key is typed at a moment, or many times at once.
+        if (head == "after" || head == "burst") {
+            const auto second = tail.find(':');
+            if (second == std::string::npos) return std::nullopt;
+            const auto n = Count(tail.substr(0, second), head == "after" ? 9 : 3);
+            auto key = ParseToken(tail.substr(second + 1));
+            if (!n || !key || key->kind != ScriptStep::Kind::Key || key->timed) return std::nullopt;
+            if (head == "after") {
+                key->timed = true;
+                key->after_ms = *n;
+            } else {
+                if (*n == 0 || key->count != 1) return std::nullopt;
+                key->count = static_cast<uint16_t>(*n);
+            }
+            return key;
         }
         if (head == "shot") {
             if (tail.empty() || tail.find_first_of("/\\") != std::string::npos || tail[0] == '.')
@@ -104,22 +129,117 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
     return steps;
 }
 
+std::optional<std::vector<ScriptStep>> LoadKeyScript(const std::string& value, std::string& error)
+{
+    if (value.empty() || value[0] != '@') return ParseKeyScript(value, error);
+    const std::string path = value.substr(1);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = "cannot read '" + Printable(path) + "': " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string script;
+    char block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) script.append(block, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read '" + Printable(path) + "'";
+        return std::nullopt;
+    }
+    auto steps = ParseKeyScript(script, error);
+    if (!steps) error += " in '" + Printable(path) + "'";
+    return steps;
+}
+
 HeadlessHost::HeadlessHost(HeadlessConfig config)
     : config_(std::move(config)),
       trace_(nullptr, &std::fclose),
       schedule_(PresentSchedule::DefaultRefreshHz, config_.phosphor),
       frame_list_(nullptr, &std::fclose)
 {
-    if (!config_.trace_path.empty()) trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
-    std::error_code ignored;  // a folder that cannot be made shows up as a failed write
-    if (!config_.shots_dir.empty()) std::filesystem::create_directories(config_.shots_dir, ignored);
-    if (!config_.frames_dir.empty()) {
-        std::filesystem::create_directories(config_.frames_dir, ignored);
-        frame_list_.reset(std::fopen((config_.frames_dir + "/frames.txt").c_str(), "w"));
-        if (!frame_list_)
-            std::cerr << "gtn: cannot write frames into " << config_.frames_dir << '\n';
+    // Every output is opened before the run, so that one that cannot be written ends it at once.
+    if (!config_.trace_path.empty()) {
+        errno = 0;
+        trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
+        if (!trace_) Lost(config_.trace_path, std::strerror(errno));
+        // Line by line, so that a file that cannot take them stops the run at its first line.
+        if (trace_) std::setvbuf(trace_.get(), nullptr, _IOLBF, 0);
+    }
+    for (const std::string* dir : {&config_.shots_dir, &config_.frames_dir}) {
+        std::error_code error;
+        if (!dir->empty() && !std::filesystem::create_directories(*dir, error) && error)
+            Lost(*dir, error.message());
+    }
+    if (!config_.frames_dir.empty() && !lost_) {
+        const std::string list = config_.frames_dir + "/frames.txt";
+        errno = 0;
+        frame_list_.reset(std::fopen(list.c_str(), "w"));
+        if (!frame_list_) Lost(list, std::strerror(errno));
+    }
+    if (!config_.video_path.empty()) {
+        // The video's size is known at its first picture; whether it can be written, now.
+        errno = 0;
+        std::FILE* video = std::fopen(config_.video_path.c_str(), "wb");
+        if (video == nullptr) Lost(config_.video_path, std::strerror(errno));
+        if (video != nullptr && std::fclose(video) != 0)
+            Lost(config_.video_path, std::strerror(errno));
+    }
+    if (!config_.wav_path.empty()) {
+        wav_ = std::make_unique<WavWriter>(config_.wav_path, config_.wav_rate_hz,
+                                           config_.wav_limit_bytes);
+        if (!wav_->Ok()) Lost(config_.wav_path, wav_->Error());
+        synth_ = std::make_unique<SpeakerSynth>(config_.wav_rate_hz, 0.5f, false);
+        wav_block_.resize(WavWriter::BufferSamples);
     }
     recording_ = !config_.frames_dir.empty() || !config_.video_path.empty();
+}
+
+void HeadlessHost::Lost(const std::string& path, const std::string& reason)
+{
+    lost_ = true;
+    for (const std::string& p : lost_paths_)
+        if (p == path) return;
+    lost_paths_.push_back(path);
+    std::cerr << "gtn: cannot write " << Printable(path) << ": " << Printable(reason) << '\n';
+}
+
+bool HeadlessHost::WasLost(const std::string& path) const
+{
+    return std::find(lost_paths_.begin(), lost_paths_.end(), path) != lost_paths_.end();
+}
+
+void HeadlessHost::Moved(platform::Machine& m)
+{
+    if (lost_) throw platform::ProgramExit{ExitOutputLost};
+    TypeTimedKeys(m);
+    RenderWav();
+}
+
+void HeadlessHost::RenderWav()
+{
+    if (!wav_ || !wav_->Ok() || wav_->Full()) return;
+    const auto rate = static_cast<uint64_t>(config_.wav_rate_hz);
+    // Split so that no run the clock can hold overflows.
+    const uint64_t due = now_us_ / 1000000 * rate + now_us_ % 1000000 * rate / 1000000;
+    while (wav_frames_ < due && !wav_->Full()) {
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>(due - wav_frames_, wav_block_.size()));
+        synth_->Render(wav_block_.data(), n);
+        wav_->Write(wav_block_.data(), n);
+        wav_frames_ += n;
+    }
+    if (!wav_->Ok()) {
+        Lost(config_.wav_path, wav_->Error());
+    } else if (wav_->Full()) {
+        char hours[32];
+        std::snprintf(
+            hours, sizeof hours, "%.1f",
+            static_cast<double>(wav_->SamplesWritten()) / static_cast<double>(rate) / 3600.0);
+        std::cerr << "gtn: " << Printable(config_.wav_path) << " holds the first " << hours
+                  << " hours of sound, as much as a WAV file can; the rest is not written\n";
+    }
 }
 
 HeadlessHost::~HeadlessHost() = default;
@@ -156,12 +276,24 @@ void HeadlessHost::RecordFrame(uint64_t micros, const ScreenImage& picture)
                       static_cast<unsigned long long>(micros));
         std::fprintf(frame_list_.get(), "%u %llu %s\n", static_cast<unsigned>(frames_written_),
                      static_cast<unsigned long long>(micros), name);
-        if (!WritePng(picture, config_.frames_dir + "/" + name))
-            std::cerr << "gtn: cannot write the frame " << name << '\n';
+        errno = 0;
+        if (std::ferror(frame_list_.get()) != 0) {
+            Lost(config_.frames_dir + "/frames.txt", std::strerror(errno));
+            frame_list_.reset();
+        } else if (!WritePng(picture, config_.frames_dir + "/" + name)) {
+            Lost(config_.frames_dir + "/" + name,
+                 errno != 0 ? std::strerror(errno) : "write error");
+            frame_list_.reset();
+        }
     }
     ++frames_written_;
     if (!config_.video_path.empty() && !video_) OpenVideo();
-    if (video_) video_->Add(micros, picture);
+    if (video_ && video_->Ok()) {
+        errno = 0;
+        video_->Add(micros, picture);
+        if (!video_->Ok())
+            Lost(config_.video_path, errno != 0 ? std::strerror(errno) : "write error");
+    }
     for (const FrameSink& sink : frame_sinks_) sink(micros, picture);
 }
 
@@ -174,11 +306,12 @@ void HeadlessHost::OpenVideo()
                                           PresentSchedule::DefaultRefreshHz);
 }
 
-void HeadlessHost::AdvanceToNextTick(const platform::Machine& m)
+void HeadlessHost::AdvanceToNextTick(platform::Machine& m)
 {
     now_us_ = platform::MicrosAtTick(platform::TicksAt(now_us_) + 1);
     polled_since_advance_ = 0;
     TimePassed(m);
+    Moved(m);
     if (config_.max_ticks != 0 && ElapsedTicks() >= config_.max_ticks)
         Stop(4, "stopped after " + std::to_string(config_.max_ticks) + " ticks (--max-ticks)");
 }
@@ -189,8 +322,60 @@ void HeadlessHost::Sleep(uint32_t micros)
     polled_since_advance_ = 0;
     // Delay has no machine to hand; the screen it shows is the PC's.
     TimePassed(platform::Pc());
+    Moved(platform::Pc());
     if (config_.max_ticks != 0 && ElapsedTicks() >= config_.max_ticks)
         Stop(4, "stopped after " + std::to_string(config_.max_ticks) + " ticks (--max-ticks)");
+}
+
+void HeadlessHost::TypeKey(const ScriptStep& step)
+{
+    for (uint16_t i = 0; i < step.count; ++i) {
+        platform::PushKey(step.key);
+        std::ostringstream line;
+        line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
+        Trace(line.str());
+    }
+    key_look_ = false;
+    last_key_us_ = now_us_;
+}
+
+bool HeadlessHost::RunInstantStep(platform::Machine& m, const ScriptStep& step)
+{
+    switch (step.kind) {
+        case ScriptStep::Kind::ShiftDown:
+            m.keyboard.shift_flags = static_cast<uint8_t>(m.keyboard.shift_flags | step.shift_bit);
+            return true;
+        case ScriptStep::Kind::ShiftUp:
+            m.keyboard.shift_flags = static_cast<uint8_t>(m.keyboard.shift_flags & ~step.shift_bit);
+            return true;
+        case ScriptStep::Kind::Shot:
+            if (!config_.shots_dir.empty()) {
+                errno = 0;
+                if (!WriteShot(m, config_.phosphor, config_.shots_dir, step.name))
+                    Lost(config_.shots_dir + "/" + step.name,
+                         errno != 0 ? std::strerror(errno) : "write error");
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void HeadlessHost::TypeTimedKeys(platform::Machine& m)
+{
+    while (true) {
+        size_t key_at = 0;
+        while (key_at < script_.size() && script_[key_at].kind != ScriptStep::Kind::Key &&
+               script_[key_at].kind != ScriptStep::Kind::Wait &&
+               script_[key_at].kind != ScriptStep::Kind::Later)
+            ++key_at;
+        if (key_at == script_.size()) return;
+        const ScriptStep& key = script_[key_at];
+        if (!key.timed || now_us_ < last_key_us_ + uint64_t{key.after_ms} * 1000) return;
+        for (size_t i = 0; i < key_at; ++i) RunInstantStep(m, script_[i]);
+        TypeKey(key);
+        script_.erase(script_.begin(), script_.begin() + static_cast<std::ptrdiff_t>(key_at) + 1);
+    }
 }
 
 bool HeadlessHost::TypeNextKey(platform::Machine& m)
@@ -198,33 +383,19 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
     while (true) {
         if (ElapsedTicks() < hold_until_tick_) return false;
         if (script_.empty()) Stop(3, "the key script is used up and the program waits for a key");
-        ScriptStep step = std::move(script_.front());
+        ScriptStep& front = script_.front();
+        if (front.kind == ScriptStep::Kind::Key && front.timed &&
+            now_us_ < last_key_us_ + uint64_t{front.after_ms} * 1000)
+            return false;  // typed when its moment comes, as time moves
+        ScriptStep step = std::move(front);
         script_.pop_front();
+        if (RunInstantStep(m, step)) continue;
         switch (step.kind) {
-            case ScriptStep::Kind::Key: {
-                platform::PushKey(step.key);
-                key_look_ = false;
-                std::ostringstream line;
-                line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
-                Trace(line.str());
+            case ScriptStep::Kind::Key:
+                TypeKey(step);
                 return true;
-            }
-            case ScriptStep::Kind::ShiftDown:
-                m.keyboard.shift_flags =
-                    static_cast<uint8_t>(m.keyboard.shift_flags | step.shift_bit);
-                break;
-            case ScriptStep::Kind::ShiftUp:
-                m.keyboard.shift_flags =
-                    static_cast<uint8_t>(m.keyboard.shift_flags & ~step.shift_bit);
-                break;
             case ScriptStep::Kind::Wait:
                 hold_until_tick_ = ElapsedTicks() + step.ticks;
-                break;
-            case ScriptStep::Kind::Shot:
-                if (!config_.shots_dir.empty() &&
-                    !WriteShot(m, config_.phosphor, config_.shots_dir, step.name))
-                    std::cerr << "gtn: cannot write the shot '" << step.name << "' into "
-                              << config_.shots_dir << '\n';
                 break;
             case ScriptStep::Kind::Later: {
                 std::vector<ScriptStep> now = step.later();
@@ -232,6 +403,8 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
                     script_.push_front(std::move(*it));
                 break;
             }
+            default:
+                break;
         }
     }
 }
@@ -276,13 +449,18 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
 
 uint64_t HeadlessHost::Activity(const platform::Machine& m) const
 {
-    return m.video.serial + speaker_log_.size() + (uint64_t{m.keyboard.head} << 48) +
+    return m.video.serial + speaker_changes_ + (uint64_t{m.keyboard.head} << 48) +
            (uint64_t{m.keyboard.tail} << 56);
 }
 
 void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
-    speaker_log_.push_back({micros, hz});
+    ++speaker_changes_;
+    if (config_.keep_speaker_log) speaker_log_.push_back({micros, hz});
+    if (synth_) {
+        RenderWav();
+        synth_->Push(micros, hz);
+    }
     Trace(hz == 0 ? std::string("nosound") : "sound " + std::to_string(hz));
 }
 
@@ -304,23 +482,41 @@ void HeadlessHost::VideoModeChanged(const platform::Machine& m)
     }
 }
 
-void HeadlessHost::Finish(int exit_code)
+int HeadlessHost::Finish(int exit_code)
 {
     Trace("exit " + std::to_string(exit_code));
-    if (!config_.video_path.empty()) {
+    if (!config_.video_path.empty() && !WasLost(config_.video_path)) {
         if (!video_) OpenVideo();
+        errno = 0;
         if (!video_->Finish(now_us_))
-            std::cerr << "gtn: cannot write " << config_.video_path << '\n';
+            Lost(config_.video_path, errno != 0 ? std::strerror(errno) : "write error");
         video_.reset();
     }
-    if (config_.wav_path.empty()) return;
-    SpeakerSynth synth(WavRateHz, 0.5f, false);
-    for (const SpeakerEvent& e : speaker_log_) synth.Push(e.micros, e.hz);
-    const size_t frames = static_cast<size_t>(now_us_ * WavRateHz / 1000000);
-    std::vector<float> samples(frames);
-    synth.Render(samples.data(), samples.size());
-    if (!WriteWav(config_.wav_path, WavRateHz, samples))
-        std::cerr << "gtn: cannot write " << config_.wav_path << '\n';
+    if (wav_) {
+        RenderWav();
+        if (!wav_->Finish()) Lost(config_.wav_path, wav_->Error());
+        wav_.reset();
+    }
+    if (trace_) {
+        errno = 0;
+        const bool failed = std::fflush(trace_.get()) != 0 || std::ferror(trace_.get()) != 0;
+        const int closed = std::fclose(trace_.release());
+        if (failed || closed != 0) Lost(config_.trace_path, std::strerror(errno));
+    }
+    if (frame_list_) {
+        errno = 0;
+        const bool failed =
+            std::fflush(frame_list_.get()) != 0 || std::ferror(frame_list_.get()) != 0;
+        const int closed = std::fclose(frame_list_.release());
+        if (failed || closed != 0) Lost(config_.frames_dir + "/frames.txt", std::strerror(errno));
+    }
+    const int blocks = platform::Pc().process.live_blocks;
+    if (blocks != 0)
+        std::cerr << "gtn: " << blocks << " image block" << (blocks == 1 ? " was" : "s were")
+                  << " still alive at the end of the run\n";
+    if (lost_) return ExitOutputLost;
+    if (blocks != 0) return ExitBlocksAlive;
+    return exit_code;
 }
 
 void HeadlessHost::Stop(int code, const std::string& why)
@@ -333,8 +529,13 @@ void HeadlessHost::Trace(const std::string& line)
 {
     if (!trace_) return;
     const uint64_t tick = platform::TicksAt(now_us_) % platform::TicksPerDay;
-    std::fprintf(trace_.get(), "%llu %llu %s\n", static_cast<unsigned long long>(now_us_),
-                 static_cast<unsigned long long>(tick), line.c_str());
+    errno = 0;
+    if (std::fprintf(trace_.get(), "%llu %llu %s\n", static_cast<unsigned long long>(now_us_),
+                     static_cast<unsigned long long>(tick), line.c_str()) < 0 ||
+        std::ferror(trace_.get()) != 0) {
+        Lost(config_.trace_path, errno != 0 ? std::strerror(errno) : "write error");
+        trace_.reset();
+    }
 }
 
 bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, const std::string& dir,

@@ -12,6 +12,8 @@
 #include "host/apng_writer.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
+#include "host/speaker_synth.h"
+#include "host/wav_writer.h"
 #include "platform/host.h"
 
 namespace host {
@@ -23,7 +25,12 @@ struct ScriptStep {
     platform::BiosKey key;  // Key
     uint8_t shift_bit = 0;  // ShiftDown, ShiftUp
     uint32_t ticks = 0;     // Wait
-    std::string name;       // Shot
+    // Key: typed after_ms after the key before it, whatever the program does (timed), and
+    // `count` times at once.
+    bool timed = false;
+    uint32_t after_ms = 0;
+    uint16_t count = 1;
+    std::string name;  // Shot
     // Later: decided when reached, from what the program shows then.
     std::function<std::vector<ScriptStep>()> later;
 };
@@ -32,6 +39,9 @@ struct ScriptStep {
 // token returns nothing and names it in `error`.
 std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
                                                       std::string& error);
+
+// The --keys value: a script, or @FILE for a script kept in a file.
+std::optional<std::vector<ScriptStep>> LoadKeyScript(const std::string& value, std::string& error);
 
 // A speaker change as the program made it.
 struct SpeakerEvent {
@@ -47,7 +57,14 @@ struct HeadlessConfig {
     Phosphor phosphor = Phosphor::White;
     std::string frames_dir;  // every presented frame as a PNG
     std::string video_path;  // the run as an animated PNG
+    int wav_rate_hz = 48000;
+    uint64_t wav_limit_bytes = WavWriter::MaxDataBytes;
+    bool keep_speaker_log = true;  // SpeakerLog() holds every change of the run
 };
+
+// Exit codes of the runner itself.
+constexpr int ExitOutputLost = 5;   // an output file could not be opened or written
+constexpr int ExitBlocksAlive = 6;  // image blocks were still alive at the end
 
 class HeadlessHost : public platform::Host {
    public:
@@ -64,14 +81,21 @@ class HeadlessHost : public platform::Host {
     void SpeakerChanged(uint64_t micros, uint16_t hz) override;
     void VideoModeChanged(const platform::Machine& m) override;
 
-    // Ends the run: the exit line of the trace, the WAV file and the video.
-    void Finish(int exit_code);
+    // An output could not be opened: its line is printed already.
+    bool OutputLost() const { return lost_; }
+
+    // Ends the run: the exit line of the trace, the WAV file and the video, and a
+    // look for image blocks left alive. Returns the run's exit code: `exit_code`,
+    // or ExitOutputLost or ExitBlocksAlive when something went wrong.
+    int Finish(int exit_code);
 
     // Hands every picture the screen presents from now on to `sink`, with
     // the virtual time of the refresh that showed it.
     void OnFrame(FrameSink sink);
 
     const std::vector<SpeakerEvent>& SpeakerLog() const { return speaker_log_; }
+    // The most samples the WAV writer has held at once.
+    size_t WavPeakBuffered() const { return wav_ ? wav_->PeakBuffered() : 0; }
     // Virtual ticks since the start (not wrapped at midnight).
     uint64_t ElapsedTicks() const;
     // Writes the screen as NAME.png (and NAME.txt, NAME.attr in text mode) into `dir`.
@@ -81,7 +105,7 @@ class HeadlessHost : public platform::Host {
    private:
     // A number that changes whenever the program draws, sounds, or a key comes or goes.
     uint64_t Activity(const platform::Machine& m) const;
-    void AdvanceToNextTick(const platform::Machine& m);
+    void AdvanceToNextTick(platform::Machine& m);
     // Virtual time has moved: the refreshes since the last move present what the screen holds.
     void TimePassed(const platform::Machine& m);
     void RecordFrame(uint64_t micros, const ScreenImage& picture);
@@ -90,6 +114,17 @@ class HeadlessHost : public platform::Host {
     // Types the next key of the script, running the steps before it; false
     // while a wait step holds the keys back.
     bool TypeNextKey(platform::Machine& m);
+    // Types the timed keys whose moment has come, with the steps just before them.
+    void TypeTimedKeys(platform::Machine& m);
+    // Runs a step that takes no time; false for a Key, Wait or Later.
+    bool RunInstantStep(platform::Machine& m, const ScriptStep& step);
+    void TypeKey(const ScriptStep& step);
+    // Time has moved: timed keys, the WAV up to now, and a stop for a lost output.
+    void Moved(platform::Machine& m);
+    void RenderWav();
+    // Prints the line for an output that could not be written; the run ends at its next wait.
+    void Lost(const std::string& path, const std::string& reason);
+    bool WasLost(const std::string& path) const;
     [[noreturn]] void Stop(int code, const std::string& why);
     void Trace(const std::string& line);
 
@@ -103,7 +138,15 @@ class HeadlessHost : public platform::Host {
     bool key_look_ = false;             // the program keeps polling for keys since ...
     uint64_t key_look_start_tick_ = 0;  // ... this elapsed tick,
     uint64_t last_key_look_tick_ = 0;   // and last polled at this one
+    uint64_t last_key_us_ = 0;          // when the script last typed a key
     std::vector<SpeakerEvent> speaker_log_;
+    std::unique_ptr<SpeakerSynth> synth_;
+    std::unique_ptr<WavWriter> wav_;
+    uint64_t wav_frames_ = 0;  // samples rendered into the WAV
+    std::vector<float> wav_block_;
+    bool lost_ = false;                    // an output could not be written
+    std::vector<std::string> lost_paths_;  // each named once
+    uint64_t speaker_changes_ = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
     PresentSchedule schedule_;
     std::vector<FrameSink> frame_sinks_;

@@ -1,47 +1,104 @@
-// A mono 16-bit PCM WAV file: the RIFF header, then the samples.
+// A mono 16-bit PCM WAV file: the RIFF header, then the samples, the sizes filled in at the end.
 #include "host/wav_writer.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 namespace host {
 namespace {
 
-void Put32(std::FILE* f, uint32_t v)
+void Put32(uint8_t* at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
 
-void Put16(std::FILE* f, uint16_t v)
+void Put16(uint8_t* at, uint16_t v)
 {
-    std::fputc(v & 0xFF, f);
-    std::fputc(v >> 8, f);
+    at[0] = static_cast<uint8_t>(v & 0xFF);
+    at[1] = static_cast<uint8_t>(v >> 8);
 }
 
 }  // namespace
 
-bool WriteWav(const std::string& path, int rate_hz, const std::vector<float>& samples)
+WavWriter::WavWriter(const std::string& path, int rate_hz, uint64_t limit_bytes)
+    : file_(std::fopen(path.c_str(), "wb"), &std::fclose),
+      rate_hz_(rate_hz),
+      limit_samples_((limit_bytes < MaxDataBytes ? limit_bytes : MaxDataBytes) / 2)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
-    std::fputs("RIFF", f);
-    Put32(f, 36 + data_bytes);
-    std::fputs("WAVEfmt ", f);
-    Put32(f, 16);
-    Put16(f, 1);  // PCM
-    Put16(f, 1);  // mono
-    Put32(f, static_cast<uint32_t>(rate_hz));
-    Put32(f, static_cast<uint32_t>(rate_hz) * 2);
-    Put16(f, 2);
-    Put16(f, 16);
-    std::fputs("data", f);
-    Put32(f, data_bytes);
-    for (float s : samples) {
-        const float clamped = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-        Put16(f, static_cast<uint16_t>(static_cast<int16_t>(clamped * 32767.0f)));
+    if (!file_) {
+        Fail();
+        return;
     }
-    return std::fclose(f) == 0;
+    buffer_.reserve(BufferSamples * 2);
+    WriteHeader(0);
+}
+
+WavWriter::~WavWriter() = default;
+
+void WavWriter::Fail()
+{
+    if (error_.empty()) error_ = errno != 0 ? std::strerror(errno) : "write error";
+}
+
+void WavWriter::WriteHeader(uint32_t data_bytes)
+{
+    uint8_t h[44] = {};
+    std::memcpy(h, "RIFF", 4);
+    Put32(h + 4, 36 + data_bytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    Put32(h + 16, 16);
+    Put16(h + 20, 1);  // PCM
+    Put16(h + 22, 1);  // mono
+    Put32(h + 24, static_cast<uint32_t>(rate_hz_));
+    Put32(h + 28, static_cast<uint32_t>(rate_hz_) * 2);
+    Put16(h + 32, 2);
+    Put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    Put32(h + 40, data_bytes);
+    errno = 0;
+    if (std::fwrite(h, 1, sizeof h, file_.get()) != sizeof h) Fail();
+}
+
+void WavWriter::Write(const float* samples, size_t count)
+{
+    if (!Ok()) return;
+    for (size_t i = 0; i < count; ++i) {
+        if (samples_ == limit_samples_) {
+            full_ = true;
+            break;
+        }
+        const float s = samples[i];
+        const float clamped = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
+        const auto v = static_cast<uint16_t>(static_cast<int16_t>(clamped * 32767.0f));
+        buffer_.push_back(static_cast<uint8_t>(v & 0xFF));
+        buffer_.push_back(static_cast<uint8_t>(v >> 8));
+        ++samples_;
+        if (buffer_.size() / 2 > peak_buffered_) peak_buffered_ = buffer_.size() / 2;
+        if (buffer_.size() == BufferSamples * 2) Flush();
+    }
+}
+
+void WavWriter::Flush()
+{
+    errno = 0;
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size())
+        Fail();
+    buffer_.clear();
+}
+
+bool WavWriter::Finish()
+{
+    if (!file_) return false;
+    if (Ok()) {
+        Flush();
+        errno = 0;
+        if (Ok() && std::fseek(file_.get(), 0, SEEK_SET) != 0) Fail();
+        if (Ok()) WriteHeader(static_cast<uint32_t>(samples_ * 2));
+    }
+    errno = 0;
+    if (std::fclose(file_.release()) != 0) Fail();
+    return Ok();
 }
 
 }  // namespace host
