@@ -142,12 +142,14 @@ bool Shows(const TestMachine& pc, Sprite sprite, int k, int x, int y, uint8_t un
     return true;
 }
 
-// An invader in the dark top band. On Hercules its box reaches a few rows below the band line,
-// where the ground was drawn after the capture.
+// An invader still in the dark top band, compared there; one that has stepped into the field
+// does not count. On Hercules its box reaches a few rows below the band line, where the ground
+// was drawn after the capture.
 bool ShowsInvader(const TestMachine& pc, int i)
 {
     const grumblins::Invader& inv = Round.invaders[i - 1];
-    return Shows(pc, Sprite::Invader, i, inv.left, inv.top, 0, Scene.band_line);
+    return inv.top < Scene.band_line - Scene.radius &&
+           Shows(pc, Sprite::Invader, i, inv.left, inv.top, 0, Scene.band_line);
 }
 
 // Number k stacked in the strip: mixed with the strip's Ink2, or on a dark box after the scale.
@@ -421,6 +423,14 @@ TEST(Grumblins, AnInvaderStartingAt21LandsOnItsThirteenthStep)
 TEST_P(GrumblinsDisplays, ShootingInOrderStacksTheNumbersBottomUp)
 {
     TestMachine pc(GetParam());
+    // As the hit tone sounds the hit invader is gone and the others still stand.
+    std::vector<int> shown_at_tone;
+    SpeakerSpy spy(pc, [&](uint16_t hz) {
+        if (hz != 1047) return;
+        int shown = 0;
+        for (int i = 1; i <= 5; ++i) shown += ShowsInvader(pc, i) ? 1 : 0;
+        shown_at_tone.push_back(shown);
+    });
     Child child(pc);
     std::vector<int> stacked;
     std::vector<std::vector<Tone>> after_shots;
@@ -445,6 +455,7 @@ TEST_P(GrumblinsDisplays, ShootingInOrderStacksTheNumbersBottomUp)
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, 4, 1), 0);
     EXPECT_EQ(stacked, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(shown_at_tone, (std::vector<int>{4, 3, 2, 1}));
     for (const std::vector<Tone>& tones : after_shots) {
         ASSERT_GE(tones.size(), 2u);
         EXPECT_EQ(tones[0], (Tone{1047, 2}));

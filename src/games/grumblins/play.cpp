@@ -41,8 +41,8 @@ void MoveJug(int16_t step)
     PutJug(Round.jug_x, Round.jug_y);
 }
 
-// One invader not yet hit steps down; false when it has landed.
-bool InvaderStep()
+// One invader not yet hit steps down at tick `now`; false when it has landed.
+bool InvaderStep(uint32_t now)
 {
     int i = 0;
     do {
@@ -52,7 +52,7 @@ bool InvaderStep()
     const Layout& l = Round.layout;
     const auto ground = static_cast<int16_t>(4 * l.row - l.radius);
     if (Round.invaders[static_cast<size_t>(i - 1)].top >= ground) return false;
-    Round.last_step = platform::BiosTicks();
+    Round.last_step = now;
     platform::Sound(StepHz);
     common::WaitTicks(1);
     platform::NoSound();
@@ -69,11 +69,12 @@ bool Fire()
                             : static_cast<int16_t>(Round.layout.row));
     uint16_t& value = Round.column_values[static_cast<size_t>(i - 1)];
     if (value == Round.targets[Round.target_index - 1u]) {
+        RemoveInvader(i);
         inv.hit = 1;
         common::ToneTicks(HitHz);
         PutJug(Round.jug_x, Round.jug_y);
         ++Round.hits;
-        StackHit(i, Round.hits);
+        StackNumber(Round.hits);
         if (Round.hits < 5) {
             value = HitValue;
             ++Round.target_index;
@@ -99,8 +100,8 @@ struct SpritesReleased {
 Outcome RunRound(uint8_t step_limit)
 {
     while (true) {
-        if (common::TickDistance(platform::BiosTicks(), Round.last_step) >= step_limit &&
-            !InvaderStep())
+        const uint32_t now = platform::BiosTicks();
+        if (common::TickDistance(now, Round.last_step) >= step_limit && !InvaderStep(now))
             return Outcome::Lost;
         if (platform::KeyPressed()) {
             const uint8_t key = common::ReadGameKey();

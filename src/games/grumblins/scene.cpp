@@ -325,10 +325,14 @@ void ShotFlight(int16_t stop_y)
     } while (top >= stop_y);
 }
 
-void StackHit(int i, int k)
+void RemoveInvader(int i)
 {
     const Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
     PutSprite(Sprite::Invader, i, inv.left, inv.top, platform::XORPut);
+}
+
+void StackNumber(int k)
+{
     PutSprite(Sprite::Number, k, StackLeft(), StackTop(k), platform::XORPut);
 }
 

@@ -51,9 +51,9 @@ struct RoundState {
     std::array<Invader, 5> invaders{};
     uint8_t hits = 0;         // invaders hit this round, 0..5
     uint8_t wrong_shots = 0;  // 1 loses the round
-    int16_t jug_x = 0;        // the jug's centre: one of the five column centres ...
-    int16_t jug_y = 0;        // ... on 5 rows; the celebration moves this position too
-    uint32_t last_step = 0;   // tick count of the last invader step
+    int16_t jug_x = 0;       // the jug's centre: one of the five column centres, on 5 rows; after a
+    int16_t jug_y = 0;       // won round the flight's jug and trees overwrite this position
+    uint32_t last_step = 0;  // tick count of the last invader step
     std::array<platform::Image, SpriteCount> sprites;
 };
 
@@ -90,8 +90,10 @@ void PutJug(int16_t x, int16_t y);
 void StepInvader(int i);
 // The shot rises from the jug until its top is above stop_y, showing only while it beeps.
 void ShotFlight(int16_t stop_y);
-// Invader i vanishes and the k-th smallest number takes its place in the stack, k rows up.
-void StackHit(int i, int k);
+// Invader i vanishes from where it stands.
+void RemoveInvader(int i);
+// The k-th smallest number takes its place in the stack, k rows up from the bottom.
+void StackNumber(int k);
 
 // Toggles a tree at a random place of the lower field, and keeps it as the current position.
 void PutRandomTree();
