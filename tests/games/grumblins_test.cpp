@@ -503,6 +503,69 @@ TEST_P(GrumblinsDisplays, AShotAtAnEmptyColumnOnlyBuzzes)
     EXPECT_EQ(Play(pc, 1, 1), 0);
 }
 
+// The shot shows only while it beeps, one step higher at each beep: between two beeps the page
+// changes only in the shot's two boxes, and after the flight nothing of it is left.
+TEST_P(GrumblinsDisplays, TheShotRisesAStepAtEachBeep)
+{
+    TestMachine pc(GetParam());
+    std::vector<std::vector<uint8_t>> pages;
+    bool firing = false;
+    SpeakerSpy spy(pc, [&](uint16_t hz) {
+        const auto& pixels = pc.Pc().video.pixels;
+        if (firing && hz == 784) pages.emplace_back(pixels.begin(), pixels.end());
+        if (hz == 1047) firing = false;
+    });
+    int16_t jug_x = 0;
+    int16_t jug_y = 0;
+    std::vector<uint8_t> after;
+    Child(pc)
+        .Then(Decide([] { return MoveTo(RightColumn()); }))
+        .Then([&] {
+            jug_x = Round.jug_x;
+            jug_y = Round.jug_y;
+            firing = true;
+            return Key::Enter;
+        })
+        .Then(Look([&] { after.assign(pc.Pc().video.pixels.begin(), pc.Pc().video.pixels.end()); }))
+        .Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 1, 1), 0);
+    const int q = Scene.unit / 4;
+    const int start = jug_y - 2 * (Scene.radius / 3) - q;
+    const int width = pc.Pc().video.width;
+    // Screen coordinates of the shot's box at beep k (1, 2 ...).
+    auto in_box = [&](int k, int x, int y) {
+        const int left = jug_x - q + ViewLeft;
+        const int top = start - k * (q + 1) + ViewTop;
+        return x >= left && x <= left + 2 * q && y >= top && y <= top + 2 * q;
+    };
+    ASSERT_GE(pages.size(), 3u);
+    for (size_t k = 1; k < pages.size(); ++k) {
+        int changed = 0;
+        int outside = 0;
+        for (size_t p = 0; p < pages[k].size(); ++p) {
+            if (pages[k][p] == pages[k - 1][p]) continue;
+            const int x = static_cast<int>(p) % width;
+            const int y = static_cast<int>(p) / width;
+            ++changed;
+            outside +=
+                in_box(static_cast<int>(k), x, y) || in_box(static_cast<int>(k + 1), x, y) ? 0 : 1;
+        }
+        EXPECT_GT(changed, 0) << "beep " << k + 1;
+        EXPECT_EQ(outside, 0) << "beep " << k + 1;
+    }
+    // After the flight the page differs from the first beep's only where the shot was then, and
+    // where the hit took the invader away and stacked its number.
+    int residue = 0;
+    for (size_t p = 0; p < after.size(); ++p) {
+        const int x = static_cast<int>(p) % width;
+        const int y = static_cast<int>(p) / width;
+        const bool in_strip = x <= Scene.column_width;
+        const bool in_band = y <= Scene.band_line + 2 * Scene.radius + ViewTop;
+        if (after[p] != pages[0][p] && !in_box(1, x, y) && !in_strip && !in_band) ++residue;
+    }
+    EXPECT_EQ(residue, 0);
+}
+
 // A live invader whose number is not the smallest left: a buzz, and the round is lost at once,
 // without a point: the next round's header counts it played, not won.
 TEST(Grumblins, AShotAtALargerNumberBuzzesAndLosesTheRound)
