@@ -48,6 +48,27 @@ std::optional<uint64_t> TimeOfDay(std::string_view text)
 
 }  // namespace
 
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte > 0x7E) {
+            constexpr std::string_view Hex = "0123456789abcdef";
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error)
 {
     Options o;
@@ -61,7 +82,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
         const bool has_value = eq != std::string::npos;
         auto bad = [&](std::string_view what) {
-            error = "gtn: " + std::string(what) + " '" + arg + "' (try gtn --help)";
+            error = "gtn: " + std::string(what) + " '" + Printable(arg) + "' (try gtn --help)";
             return std::nullopt;
         };
         auto flag = [&](bool& field) {
@@ -105,13 +126,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const auto n = Number(value, 1, 1000000000);
             ok = n.has_value();
             if (ok) o.max_ticks = *n;
-        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace") {
+        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace" ||
+                   name == "--frames" || name == "--video") {
             ok = has_value && !value.empty();
             if (ok) {
-                std::string& field = name == "--keys"    ? o.keys
-                                     : name == "--shots" ? o.shots
-                                     : name == "--wav"   ? o.wav
-                                                         : o.trace;
+                std::string& field = name == "--keys"     ? o.keys
+                                     : name == "--shots"  ? o.shots
+                                     : name == "--wav"    ? o.wav
+                                     : name == "--frames" ? o.frames
+                                     : name == "--video"  ? o.video
+                                                          : o.trace;
                 field = value;
             }
         } else if (name == "--fullscreen") {
@@ -136,7 +160,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 namespace {
 
-constexpr std::array<OptionHelp, 17> MachineOptions = {{
+constexpr std::array<OptionHelp, 19> MachineOptions = {{
     {"--display=KIND", "vga (default), ega, ega64, mcga, cga, hercules, mda"},
     {"--scale=N", "window size as a multiple of the picture (1..16)"},
     {"--fullscreen", "start full screen (F11 or Alt+Enter toggles)"},
@@ -152,6 +176,8 @@ constexpr std::array<OptionHelp, 17> MachineOptions = {{
     {"--trace=FILE", "headless: one line per event (keys, speaker, modes)"},
     {"--start-time=HH:MM:SS", "headless: the time of day at start (default 09:00:00)"},
     {"--max-ticks=N", "headless: stop after N ticks of virtual time (exit code 4)"},
+    {"--frames=DIR", "headless: each frame shown, as DIR/NNNNNN_MICROS.png"},
+    {"--video=FILE", "headless: the run as an animated PNG (APNG) at 60 frames a second"},
     {"--help", "this text"},
     {"--version", "the program's name and version"},
 }};

@@ -27,6 +27,8 @@ struct Options {
     std::string shots;  // where shot tokens write
     std::string wav;
     std::string trace;
+    std::string frames;                                     // where every presented frame goes
+    std::string video;                                      // the run as an animated PNG
     uint64_t start_time_of_day_us = 9ull * 3600 * 1000000;  // 09:00:00
     bool start_time_given = false;
     uint64_t max_ticks = 0;  // 0: no limit
@@ -50,6 +52,10 @@ struct OptionHelp {
 
 // The machine options, in the order --help and the manual page list them.
 std::span<const OptionHelp> MachineOptionHelp();
+
+// The text as a message may show it, on one line: control characters and bytes past 126 are
+// written as \n, \t or \xNN, so a bad value can neither break the line nor reach the terminal.
+std::string Printable(std::string_view text);
 
 // The --help text.
 std::string HelpText();

@@ -110,23 +110,30 @@ uint32_t RgbiColour(uint8_t index, ColourView view)
     return Colours(view)[index & 0x0F];
 }
 
+uint32_t GraphicsColour(const platform::Video& v, Phosphor phosphor, uint8_t index,
+                        ColourView colours)
+{
+    index &= 0x03;
+    const ColourTable& rgbi = Colours(colours);
+    if (v.kind == platform::VideoKind::CgaGraphics) {
+        if (index == 0) return rgbi[v.cga_background & 0x0F];
+        const uint8_t first = v.cga_palette == 0 ? 10 : 11;  // light green or light cyan
+        return rgbi[first + 2u * (index - 1u)];
+    }
+    return index == 0 ? 0 : PhosphorBright[static_cast<size_t>(phosphor)];
+}
+
 void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,
                   bool cursor_visible, ScreenImage& out, ColourView colours)
 {
     const uint32_t bright = PhosphorBright[static_cast<size_t>(phosphor)];
-    const ColourTable& rgbi = Colours(colours);
     const platform::Video& v = m.video;
     if (v.kind == platform::VideoKind::Text) {
-        RenderText(m, bright, rgbi, blink_visible, cursor_visible, out);
+        RenderText(m, bright, Colours(colours), blink_visible, cursor_visible, out);
         return;
     }
     std::array<uint32_t, 4> inks{};
-    if (v.kind == platform::VideoKind::CgaGraphics) {
-        const uint8_t first = v.cga_palette == 0 ? 10 : 11;  // light green or light cyan
-        inks = {rgbi[v.cga_background & 0x0F], rgbi[first], rgbi[first + 2u], rgbi[first + 4u]};
-    } else {
-        inks = {0, bright, bright, bright};
-    }
+    for (uint8_t i = 0; i < inks.size(); ++i) inks[i] = GraphicsColour(v, phosphor, i, colours);
     out.width = v.width;
     out.height = v.height;
     const size_t count = static_cast<size_t>(v.width) * v.height;

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "host/colour_vision.h"
+#include "host/headless_host.h"
 #include "host/screen_image.h"
+#include "shell/startup.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -49,6 +52,53 @@ TEST(ColourVision, TheNormalViewIsTheCardsOwn)
     EXPECT_EQ(host::RgbiColour(6), 0xAA5500u);
     EXPECT_EQ(host::RgbiColour(10), 0x55FF55u);
     EXPECT_EQ(host::RgbiColour(0, ColourView::Safe), 0x000000u) << "black stays black";
+}
+
+// What a run shows: the framebuffer bytes the program left, and every picture presented.
+struct ShownRun {
+    std::vector<uint8_t> framebuffer;
+    std::vector<testing_support::Frame> frames;
+};
+
+ShownRun PlayInView(ColourView view, const std::vector<std::string>& params)
+{
+    host::HeadlessConfig config;
+    config.colours = view;
+    testing_support::TestMachine pc(platform::Display::Cga, params, 9ull * 3600 * 1000000, config);
+    std::string error;
+    // The title, then a BLIMPOLA round of numbers with a shot at the first ball.
+    pc.Host().Append(*host::ParseKeyScript("space 1 space 4 a enter", error));
+    pc.RecordFrames();
+    EXPECT_EQ(pc.Run(shell::RunProgram), 3);
+    const auto& pixels = pc.Pc().video.pixels;
+    return {std::vector<uint8_t>(pixels.begin(), pixels.end()), pc.Frames()};
+}
+
+TEST(ColourView, TheSafeViewChangesOnlyTheColoursTheHostShows)
+{
+    for (const char* palette : {"/0", "/1"}) {
+        const ShownRun normal = PlayInView(ColourView::Normal, {palette});
+        const ShownRun safe = PlayInView(ColourView::Safe, {palette});
+        EXPECT_EQ(normal.framebuffer, safe.framebuffer) << "the program sees nothing of it";
+        ASSERT_EQ(normal.frames.size(), safe.frames.size()) << palette;
+        ASSERT_GT(normal.frames.size(), 10u);
+        // Every pixel shows the safe stand-in of the colour it showed in the normal view.
+        size_t moved = 0;
+        for (size_t f = 0; f < normal.frames.size(); ++f) {
+            const auto& n = normal.frames[f].picture.pixels;
+            const auto& s = safe.frames[f].picture.pixels;
+            ASSERT_EQ(n.size(), s.size());
+            EXPECT_EQ(normal.frames[f].micros, safe.frames[f].micros);
+            for (size_t i = 0; i < n.size(); ++i) {
+                uint8_t index = 0;
+                while (index < 16 && host::RgbiColour(index) != n[i]) ++index;
+                ASSERT_LT(index, 16) << "a colour of the card";
+                ASSERT_EQ(s[i], host::RgbiColour(index, ColourView::Safe)) << palette << " " << i;
+                moved += s[i] != n[i];
+            }
+        }
+        EXPECT_GT(moved, 0u) << palette;
+    }
 }
 
 }  // namespace
