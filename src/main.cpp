@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         }
         host::HeadlessConfig config{options->shots,     options->trace,    options->wav,
                                     options->max_ticks, options->phosphor, options->frames,
-                                    options->video};
+                                    options->video,     options->colours};
         config.keep_speaker_log = false;
         host::HeadlessHost headless(config);
         if (headless.OutputLost()) return host::ExitOutputLost;

@@ -156,7 +156,7 @@ std::optional<std::vector<ScriptStep>> LoadKeyScript(const std::string& value, s
 HeadlessHost::HeadlessHost(HeadlessConfig config)
     : config_(std::move(config)),
       trace_(nullptr, &std::fclose),
-      schedule_(PresentSchedule::DefaultRefreshHz, config_.phosphor),
+      schedule_(PresentSchedule::DefaultRefreshHz, config_.phosphor, config_.colours),
       frame_list_(nullptr, &std::fclose)
 {
     // Every output is opened before the run, so that one that cannot be written ends it at once.
@@ -351,7 +351,7 @@ bool HeadlessHost::RunInstantStep(platform::Machine& m, const ScriptStep& step)
         case ScriptStep::Kind::Shot:
             if (!config_.shots_dir.empty()) {
                 errno = 0;
-                if (!WriteShot(m, config_.phosphor, config_.shots_dir, step.name))
+                if (!WriteShot(m, config_.phosphor, config_.colours, config_.shots_dir, step.name))
                     Lost(config_.shots_dir + "/" + step.name,
                          errno != 0 ? std::strerror(errno) : "write error");
             }
@@ -538,11 +538,11 @@ void HeadlessHost::Trace(const std::string& line)
     }
 }
 
-bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, const std::string& dir,
-                             const std::string& name)
+bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
+                             const std::string& dir, const std::string& name)
 {
     ScreenImage image;
-    RenderScreen(m, phosphor, true, true, image);
+    RenderScreen(m, phosphor, true, true, image, colours);
     const std::string base = dir + "/" + name;
     if (!WritePng(image, base + ".png")) return false;
     const platform::Video& v = m.video;
