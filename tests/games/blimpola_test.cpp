@@ -494,6 +494,26 @@ TEST(Blimpola, OtherKeysDoNothingAndAnExtendedKeyCountsAsItsCode)
     EXPECT_EQ(Play(pc, 3, 3), 0);
 }
 
+TEST(Blimpola, SpaceTypedWhileTheShotFliesDoesNotMoveTheGun)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    int column = 0;
+    child.Then(Decide([] { return MoveTo(RightColumn()); }));
+    child.Then([&] {
+        column = GunColumn();
+        return Key::Enter;
+    });
+    // Typed 50 ms after Enter, whether the game looks for keys or not.
+    child.Then("after:50:space");
+    child.Then(Look([&] {
+        EXPECT_EQ(GunColumn(), column);
+        EXPECT_EQ(Round.hits, 1);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 3, 1), 0);
+}
+
 TEST(Blimpola, KeysTypedWhileAHitBurstsAreLost)
 {
     TestMachine pc(Display::Cga);
