@@ -5,7 +5,7 @@ BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install deb deb-check clean
+.PHONY: play test deps build asan install deb deb-check clean soak fuzz
 
 play: build
 	./$(BUILD)/gtn $(ARGS)
@@ -15,6 +15,27 @@ test: build
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# A long soak: random key streams through gtn for HOURS of real time (0.25 is a quarter of an
+# hour), under PRESET (asan finds the most); it prints the virtual hours, the real time, and
+# every fault with the seed that repeats it.
+HOURS ?= 1
+SEED ?= $(shell date +%s)
+soak: build
+	./$(BUILD)/tests/gtn_soak --gtn=$(BUILD)/gtn --hours=$(HOURS) --seed=$(SEED) \
+	    --work=$(BUILD)/soak_work
+
+# The parsers' fuzz target (libFuzzer, Debian's clang) for FUZZ_SECONDS, from the seed corpus
+# in fuzz/corpus; what it finds goes into build/fuzz/found/.
+FUZZ_SECONDS ?= 600
+fuzz: PACKAGES += clang
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target gtn_fuzz_parsers
+	mkdir -p build/fuzz/corpus build/fuzz/found
+	cp -n fuzz/corpus/* build/fuzz/corpus/
+	./build/fuzz/fuzz/gtn_fuzz_parsers -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=build/fuzz/found/ build/fuzz/corpus
 
 # Installs the program, its menu entry, icons and manual page under PREFIX.
 PREFIX ?= /usr/local

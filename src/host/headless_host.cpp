@@ -160,17 +160,17 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
       frame_list_(nullptr, &std::fclose)
 {
     // Every output is opened before the run, so that one that cannot be written ends it at once.
+    for (const std::string* dir : {&config_.shots_dir, &config_.frames_dir}) {
+        std::error_code error;
+        if (!dir->empty() && !std::filesystem::create_directories(*dir, error) && error)
+            Lost(*dir, error.message());
+    }
     if (!config_.trace_path.empty()) {
         errno = 0;
         trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
         if (!trace_) Lost(config_.trace_path, std::strerror(errno));
         // Line by line, so that a file that cannot take them stops the run at its first line.
         if (trace_) std::setvbuf(trace_.get(), nullptr, _IOLBF, 0);
-    }
-    for (const std::string* dir : {&config_.shots_dir, &config_.frames_dir}) {
-        std::error_code error;
-        if (!dir->empty() && !std::filesystem::create_directories(*dir, error) && error)
-            Lost(*dir, error.message());
     }
     if (!config_.frames_dir.empty() && !lost_) {
         const std::string list = config_.frames_dir + "/frames.txt";
