@@ -15,6 +15,7 @@
 #include "host/bios_keys.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/play_watch.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,17 +25,18 @@ using blimpola::Sprite;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::Decide;
+using testing_support::ImageShownAt;
+using testing_support::Keys;
+using testing_support::Look;
+using testing_support::MarkTones;
 using testing_support::TestMachine;
+using testing_support::Tone;
+using testing_support::TonesSince;
+using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
 
-using Keys = std::vector<BiosKey>;
-using Decide = std::function<Keys()>;
-
 constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
-
-// The play viewport's top-left corner on the screen.
-constexpr int ViewLeft = 1;
-constexpr int ViewTop = 13;
 
 // Plays BLIMPOLA on the test machine as its entry would, graphics opened with background 0;
 // returns the exit code (0 when play returned).
@@ -45,11 +47,6 @@ int Play(TestMachine& pc, uint8_t play_type, uint8_t range_choice)
         common::EnterGraphics(0);
         blimpola::PlayBlimpola(play_type, range_choice);
     });
-}
-
-uint8_t ViewPixel(const TestMachine& pc, int x, int y)
-{
-    return pc.PixelAt(x + ViewLeft, y + ViewTop);
 }
 
 // The scene's places and sizes for the display in use.
@@ -97,27 +94,10 @@ Decide FireAt(int (*pick)())
     };
 }
 
-// A look at the game while it waits for a key; no key is typed.
-Decide Look(std::function<void()> look)
-{
-    return [look = std::move(look)] {
-        look();
-        return Keys{};
-    };
-}
-
 // True when the screen at (x, y) of the play viewport shows the sprite's captured pixels.
 bool Shows(const TestMachine& pc, Sprite sprite, int k, int x, int y)
 {
-    const platform::Image& image = blimpola::SpriteImage(sprite, k);
-    if (image.Empty()) return false;
-    const uint8_t* data = image.Data();
-    const int w = data[0] | data[1] << 8;
-    const int h = data[2] | data[3] << 8;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-            if (ViewPixel(pc, x + col, y + row) != data[4 + row * w + col]) return false;
-    return true;
+    return ImageShownAt(pc, blimpola::SpriteImage(sprite, k), x, y);
 }
 bool ShowsTarget(const TestMachine& pc, int k)
 {
@@ -167,41 +147,6 @@ std::vector<bool> GunItem(const TestMachine& pc)
 bool Empty(const std::vector<bool>& mask)
 {
     return std::none_of(mask.begin(), mask.end(), [](bool b) { return b; });
-}
-
-// A tone and the tick boundaries it lasted over, which is what WaitTicks counts.
-struct Tone {
-    uint16_t hz = 0;
-    uint64_t ticks = 0;
-    bool operator==(const Tone&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Tone& t)
-{
-    return os << '{' << t.hz << ", " << t.ticks << '}';
-}
-
-// The tones from speaker change `from` on, leaving out the shot's crackle before them: steps
-// of 1 ms (2 or 3 when the same pitch comes again), far shorter than any tone of a burst or a
-// buzz.
-std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
-{
-    const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
-    auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
-    const auto& log = pc.SpeakerLog();
-    std::vector<Tone> tones;
-    for (size_t i = from; i < log.size(); ++i) {
-        const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
-        const bool crackle = tones.empty() && end - log[i].micros < 20000;
-        if (!crackle) tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
-    }
-    return tones;
-}
-
-// Keeps a note of where the speaker log stood when the child got to this step.
-Decide MarkTones(TestMachine& pc, size_t& mark)
-{
-    return Look([&pc, &mark] { mark = pc.SpeakerLog().size(); });
 }
 
 // Passes everything to the test machine's host, and tells `on_tone` each tone as it starts,

@@ -25,20 +25,22 @@ using platform::Display;
 using tanglewick::Round;
 using tanglewick::Sprite;
 using testing_support::Child;
+using testing_support::Decide;
 using testing_support::HostSpy;
+using testing_support::ImageHeight;
+using testing_support::ImagePixel;
+using testing_support::ImageShownAt;
+using testing_support::ImageWidth;
+using testing_support::Keys;
+using testing_support::Look;
+using testing_support::MarkTones;
 using testing_support::TestMachine;
 using testing_support::Tone;
 using testing_support::TonesSince;
+using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
 
-using Keys = std::vector<BiosKey>;
-using Decide = std::function<Keys()>;
-
 constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
-
-// The play viewport's top-left corner on the screen.
-constexpr int ViewLeft = 1;
-constexpr int ViewTop = 13;
 
 // Plays TANGLEWICK on the test machine as its entry would, on the blue background; returns the
 // exit code (0 when play returned).
@@ -49,11 +51,6 @@ int Play(TestMachine& pc, uint8_t play_type, uint8_t range_choice)
         common::EnterGraphics(1);
         tanglewick::PlayTanglewick(play_type, range_choice);
     });
-}
-
-uint8_t ViewPixel(const TestMachine& pc, int x, int y)
-{
-    return pc.PixelAt(x + ViewLeft, y + ViewTop);
 }
 
 // The scene's places and sizes for the display in use.
@@ -128,45 +125,11 @@ Decide FireAt(int (*pick)())
     };
 }
 
-// A look at the game while it waits for a key; no key is typed.
-Decide Look(std::function<void()> look)
-{
-    return [look = std::move(look)] {
-        look();
-        return Keys{};
-    };
-}
-
-// Keeps a note of where the speaker log stood when the child got to this step.
-Decide MarkTones(TestMachine& pc, size_t& mark)
-{
-    return Look([&pc, &mark] { mark = pc.SpeakerLog().size(); });
-}
-
-int ImageWidth(const platform::Image& image)
-{
-    return image.Data()[0] | image.Data()[1] << 8;
-}
-int ImageHeight(const platform::Image& image)
-{
-    return image.Data()[2] | image.Data()[3] << 8;
-}
-uint8_t ImagePixel(const platform::Image& image, int col, int row)
-{
-    return image.Data()[4 + row * ImageWidth(image) + col];
-}
-
-// True when the screen at (x, y) of the play viewport shows the sprite's pixels, put with XOR
-// over a background of colour `under` (0: as it was captured).
+// True when the play viewport at (x, y) shows the sprite's pixels, put with XOR over a background
+// of colour `under`.
 bool Shows(const TestMachine& pc, Sprite sprite, int k, int x, int y, uint8_t under = 0)
 {
-    const platform::Image& image = tanglewick::SpriteImage(sprite, k);
-    if (image.Empty()) return false;
-    for (int row = 0; row < ImageHeight(image); ++row)
-        for (int col = 0; col < ImageWidth(image); ++col)
-            if (ViewPixel(pc, x + col, y + row) != (ImagePixel(image, col, row) ^ under))
-                return false;
-    return true;
+    return ImageShownAt(pc, tanglewick::SpriteImage(sprite, k), x, y, under);
 }
 // The top of the chance markers, which the lowest rows of the Hercules targets' boxes reach.
 int MarkerTop()

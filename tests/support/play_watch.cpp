@@ -1,7 +1,50 @@
-// Watching a game play: tones in whole ticks, and the spying host.
+// Watching a game play: looks, pixels and images, tones in whole ticks, and the spying host.
 #include "support/play_watch.h"
 
 namespace testing_support {
+
+Decide Look(std::function<void()> look)
+{
+    return [look = std::move(look)] {
+        look();
+        return Keys{};
+    };
+}
+
+Decide MarkTones(TestMachine& pc, size_t& mark)
+{
+    return Look([&pc, &mark] { mark = pc.SpeakerLog().size(); });
+}
+
+uint8_t ViewPixel(const TestMachine& pc, int x, int y)
+{
+    return pc.PixelAt(x + PlayViewLeft, y + PlayViewTop);
+}
+
+int ImageWidth(const platform::Image& image)
+{
+    return image.Data()[0] | image.Data()[1] << 8;
+}
+
+int ImageHeight(const platform::Image& image)
+{
+    return image.Data()[2] | image.Data()[3] << 8;
+}
+
+uint8_t ImagePixel(const platform::Image& image, int col, int row)
+{
+    return image.Data()[4 + row * ImageWidth(image) + col];
+}
+
+bool ImageShownAt(const TestMachine& pc, const platform::Image& image, int x, int y, uint8_t under)
+{
+    if (image.Empty()) return false;
+    for (int row = 0; row < ImageHeight(image); ++row)
+        for (int col = 0; col < ImageWidth(image); ++col)
+            if (ViewPixel(pc, x + col, y + row) != (ImagePixel(image, col, row) ^ under))
+                return false;
+    return true;
+}
 
 std::ostream& operator<<(std::ostream& os, const Tone& t)
 {

@@ -1,5 +1,5 @@
-// Watching a game play: the tones it sounded in whole ticks, and a host that lets a test look
-// at the screen in the middle of an animation.
+// Watching a game play: the child's looks, the play area's pixels and images, the tones in
+// whole ticks, and a host that lets a test look at the screen in the middle of an animation.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,33 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/system.h"
 #include "support/test_machine.h"
 
 namespace testing_support {
+
+using Keys = std::vector<platform::BiosKey>;
+using Decide = std::function<Keys()>;
+
+// A look at the game while it waits for a key; no key is typed.
+Decide Look(std::function<void()> look);
+// Keeps a note of where the speaker log stood when the child got to this step.
+Decide MarkTones(TestMachine& pc, size_t& mark);
+
+// The play viewport that TitlePanel leaves: its top-left corner on the screen.
+constexpr int PlayViewLeft = 1;
+constexpr int PlayViewTop = 13;
+// The colour of a pixel of the play viewport.
+uint8_t ViewPixel(const TestMachine& pc, int x, int y);
+
+// A captured image's size and pixels.
+int ImageWidth(const platform::Image& image);
+int ImageHeight(const platform::Image& image);
+uint8_t ImagePixel(const platform::Image& image, int col, int row);
+// True when the play viewport at (x, y) shows the image's pixels, put with XOR over a
+// background of colour `under` (0: as it was captured).
+bool ImageShownAt(const TestMachine& pc, const platform::Image& image, int x, int y,
+                  uint8_t under = 0);
 
 // A tone and the tick boundaries it lasted over, which is what WaitTicks counts.
 struct Tone {

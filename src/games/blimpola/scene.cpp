@@ -140,20 +140,6 @@ const ItemsRow& Items()
     return ItemsByPlayType[row];
 }
 
-void Capture(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    platform::Image& image = SpriteImage(sprite, k);
-    image = platform::Image(platform::ImageSize(x1, y1, x2, y2));
-    platform::GetImage(x1, y1, x2, y2, image.Data());
-}
-
-// Captures the box and clears it again by putting the capture over itself.
-void CaptureAndErase(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    Capture(sprite, k, x1, y1, x2, y2);
-    PutSprite(sprite, k, x1, y1, platform::XORPut);
-}
-
 // Half the width and the height above the centre of a gun item's box.
 int16_t ItemHalfWidth()
 {
@@ -188,17 +174,12 @@ Layout MakeLayout()
 
 platform::Image& SpriteImage(Sprite sprite, int k)
 {
-    return Round.sprites[static_cast<size_t>(sprite) + static_cast<size_t>(k - 1)];
+    return Round.sprites.At(sprite, k);
 }
 
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
 {
-    platform::PutImage(x, y, SpriteImage(sprite, k).Data(), op);
-}
-
-void ReleaseSprites()
-{
-    for (platform::Image& image : Round.sprites) image.Release();
+    Round.sprites.Put(sprite, k, x, y, op);
 }
 
 void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
@@ -224,7 +205,7 @@ void BuildCreatureSprites()
     const int16_t u = static_cast<int16_t>(l.u);
     for (int k = 1; k <= 5; ++k) {
         DrawBall(x, y, static_cast<uint16_t>(l.u - k * (l.u / 6)));
-        CaptureAndErase(Sprite::Shrink, k, x - u, y - u, x + u, y + u);
+        Round.sprites.CaptureAndErase(Sprite::Shrink, k, x - u, y - u, x + u, y + u);
     }
     const int16_t s = static_cast<int16_t>(l.s);
     for (const uint8_t smiling : {1, 0}) {
@@ -234,7 +215,8 @@ void BuildCreatureSprites()
         else
             drawing::DrawCreature(x, y, l.s, common::Ink3, common::Ink1, common::Ink0, common::Ink2,
                                   smiling);
-        CaptureAndErase(smiling ? Sprite::Smile : Sprite::Frown, 1, x - s, y - s, x + s, y + s);
+        Round.sprites.CaptureAndErase(smiling ? Sprite::Smile : Sprite::Frown, 1, x - s, y - s,
+                                      x + s, y + s);
     }
 }
 
@@ -245,7 +227,7 @@ void BuildTargetSprites()
     for (int k = 1; k <= 5; ++k) {
         const int16_t x = ColumnX(k);
         DrawBlimpolaTarget(x, y, k, Round.layout.u);
-        Capture(Sprite::Target, k, x - u, y - u, x + u, y + u);
+        Round.sprites.Capture(Sprite::Target, k, x - u, y - u, x + u, y + u);
     }
 }
 
@@ -259,19 +241,19 @@ void BuildGunSprites()
 
     drawing::DrawDisc(x, y, l.u >> 2, common::Ink1,
                       common::OnHercules() ? common::Ink1 : common::Ink3);
-    CaptureAndErase(Sprite::Shot, 1, x - q, y - q, x + q, y + q);
+    Round.sprites.CaptureAndErase(Sprite::Shot, 1, x - q, y - q, x + q, y + q);
 
     if (common::OnHercules())
         drawing::DrawGun(x, y, l.u, common::Ink1, common::Ink1);
     else
         drawing::DrawGun(x, y, l.u, common::Ink3, common::Ink2);
-    CaptureAndErase(Sprite::Gun, 1, x - u, y - u, x + u, y + (u >> 1));
+    Round.sprites.CaptureAndErase(Sprite::Gun, 1, x - u, y - u, x + u, y + (u >> 1));
 
     const int16_t w = ItemHalfWidth();
     const int16_t h = ItemHalfHeight();
     for (int k = 1; k <= 5; ++k) {
         DrawItem(Items().on_gun, x, y, Round.v[static_cast<size_t>(k - 1)], GunPaint());
-        CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
+        Round.sprites.CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
     }
 }
 

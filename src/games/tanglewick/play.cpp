@@ -5,6 +5,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "common/sprites.h"
 #include "games/tanglewick/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -126,15 +127,6 @@ void Fire()
     }
 }
 
-// Frees the round's sprites however the round ends: Esc, a lost round, the key after a win,
-// or a Halt.
-struct SpritesReleased {
-    SpritesReleased() = default;
-    SpritesReleased(const SpritesReleased&) = delete;
-    SpritesReleased& operator=(const SpritesReleased&) = delete;
-    ~SpritesReleased() { ReleaseSprites(); }
-};
-
 void SetUpRound(uint8_t play_type, uint8_t range_choice)
 {
     platform::ClearDevice();
@@ -177,7 +169,7 @@ void CelebrateWin()
 // One round, from a fresh screen to the last key; returns that key (Enter after a lost round).
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
-    const SpritesReleased release;
+    const common::ReleasedAtExit release(Round.sprites);
     SetUpRound(play_type, range_choice);
 
     uint8_t key = 0;

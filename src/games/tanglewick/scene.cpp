@@ -74,20 +74,6 @@ void DrawItem(int16_t x, int16_t y, uint16_t value, uint16_t polygon_radius, con
     common::ResetColour();
 }
 
-void Capture(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    platform::Image& image = SpriteImage(sprite, k);
-    image = platform::Image(platform::ImageSize(x1, y1, x2, y2));
-    platform::GetImage(x1, y1, x2, y2, image.Data());
-}
-
-// Captures the box and clears it again by putting the capture over itself.
-void CaptureAndErase(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    Capture(sprite, k, x1, y1, x2, y2);
-    PutSprite(sprite, k, x1, y1, platform::XORPut);
-}
-
 // The dart's size: one less on Hercules.
 uint16_t DartSize()
 {
@@ -166,17 +152,12 @@ Layout MakeLayout()
 
 platform::Image& SpriteImage(Sprite sprite, int k)
 {
-    return Round.sprites[static_cast<size_t>(sprite) + static_cast<size_t>(k - 1)];
+    return Round.sprites.At(sprite, k);
 }
 
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
 {
-    platform::PutImage(x, y, SpriteImage(sprite, k).Data(), op);
-}
-
-void ReleaseSprites()
-{
-    for (platform::Image& image : Round.sprites) image.Release();
+    Round.sprites.Put(sprite, k, x, y, op);
 }
 
 int16_t ColumnX(int k)
@@ -191,7 +172,7 @@ void BuildFigureSprite()
     const int16_t y = static_cast<int16_t>(l.r);
     const int16_t r = static_cast<int16_t>(l.item);
     drawing::DrawParachutist(x, y, l.item, common::Ink3, common::Ink1);
-    CaptureAndErase(Sprite::Figure, 1, x - r, y - r, x + r, y + (r >> 1) * 3);
+    Round.sprites.CaptureAndErase(Sprite::Figure, 1, x - r, y - r, x + r, y + (r >> 1) * 3);
 }
 
 void BuildTargetSprites()
@@ -202,7 +183,7 @@ void BuildTargetSprites()
     for (int k = 1; k <= 5; ++k) {
         const int16_t x = ColumnX(k);
         DrawDartTarget(x, y, k, l.s);
-        Capture(Sprite::Target, k, x - s, y - s, x + s, y + (s >> 1) * 3);
+        Round.sprites.Capture(Sprite::Target, k, x - s, y - s, x + s, y + (s >> 1) * 3);
     }
 }
 
@@ -217,7 +198,7 @@ void BuildDartSprites()
         drawing::DrawDart(x, y, size, common::Ink1, common::Ink1, common::Ink1, common::Ink0);
     else
         drawing::DrawDart(x, y, size, common::Ink3, common::Ink3, common::Ink3, common::Ink2);
-    CaptureAndErase(Sprite::Dart, 1, x - d, y - d, x + d, y + d);
+    Round.sprites.CaptureAndErase(Sprite::Dart, 1, x - d, y - d, x + d, y + d);
 
     const int16_t w = static_cast<int16_t>(l.item);
     const int16_t h = static_cast<int16_t>((l.s >> 1) - 1);
@@ -225,7 +206,7 @@ void BuildDartSprites()
         DrawItem(x, y, Round.ordered_value[static_cast<size_t>(k - 1)],
                  static_cast<uint16_t>(l.item - 1),
                  common::OnHercules() ? Items().sprite_herc : Items().sprite_cga);
-        CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
+        Round.sprites.CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/sprites.h"
 #include "platform/system.h"
 
 namespace tanglewick {
@@ -41,7 +42,7 @@ struct RoundState {
     uint8_t misses = 0;                       // wrong targets hit, 0..3
     int16_t dart_x = 0;                       // the dart's centre: one of 2c .. 6c
     int16_t dart_y = 0;                       // always 5r
-    std::array<platform::Image, SpriteCount> sprites;
+    common::SpriteImages<Sprite, SpriteCount> sprites;
 };
 
 // The round being played; the child's side of a test reads it to aim.
@@ -51,8 +52,6 @@ extern RoundState Round;
 platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or NormalPut.
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
-// Frees all twelve images.
-void ReleaseSprites();
 
 // The centre x of column k (1..5).
 int16_t ColumnX(int k);
