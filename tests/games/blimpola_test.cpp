@@ -32,7 +32,7 @@ using testing_support::Look;
 using testing_support::MarkTones;
 using testing_support::TestMachine;
 using testing_support::Tone;
-using testing_support::TonesSince;
+using testing_support::TonesAfterBlips;
 using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
 
@@ -223,7 +223,7 @@ TEST_P(Shooting, AHitTurnsTheTargetIntoASmilingCreatureAndChangesTheItem)
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, 3, 1), 0);
     const std::vector<Tone> burst = {{784, 4}, {880, 4}, {698, 4}, {262, 4}, {523, 8}, {0, 0}};
-    EXPECT_EQ(TonesSince(pc, mark), burst);
+    EXPECT_EQ(TonesAfterBlips(pc, mark), burst);
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 
@@ -247,7 +247,7 @@ TEST_P(Shooting, AWrongTargetBuzzesAndKeepsTheItem)
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, 2, 2), 0);
     const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 0}};
-    EXPECT_EQ(TonesSince(pc, mark), buzz);
+    EXPECT_EQ(TonesAfterBlips(pc, mark), buzz);
 }
 
 TEST_P(Shooting, ACreatureShotAtFrownsAndSmilesAgainToTheLowBuzz)
@@ -277,7 +277,7 @@ TEST_P(Shooting, ACreatureShotAtFrownsAndSmilesAgainToTheLowBuzz)
     EXPECT_EQ(Play(pc, 1, 1), 0);
     EXPECT_TRUE(frowned_at_131);
     const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 0}};
-    EXPECT_EQ(TonesSince(pc, mark), buzz);
+    EXPECT_EQ(TonesAfterBlips(pc, mark), buzz);
 }
 
 // The key that follows the celebration: Esc leaves, any other key starts a new round.
@@ -318,7 +318,7 @@ TEST_P(AfterTheCelebration, FiveHitsBlinkTheCreaturesThenWaitForAKey)
         EXPECT_EQ(pc.Host().Now(), waited_at_us);
     }
 
-    std::vector<Tone> tones = TonesSince(pc, mark);
+    std::vector<Tone> tones = TonesAfterBlips(pc, mark);
     const std::vector<Tone> burst = {{784, 4}, {880, 4}, {698, 4}, {262, 4}, {523, 8}, {0, 3}};
     ASSERT_GE(tones.size(), burst.size() + 60);
     EXPECT_EQ(std::vector<Tone>(tones.begin(), tones.begin() + 6), burst);

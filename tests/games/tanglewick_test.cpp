@@ -36,7 +36,7 @@ using testing_support::Look;
 using testing_support::MarkTones;
 using testing_support::TestMachine;
 using testing_support::Tone;
-using testing_support::TonesSince;
+using testing_support::TonesAfterBlips;
 using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
 
@@ -414,7 +414,7 @@ TEST_P(InOrder, HittingTheTargetsInOrderStacksTheirItemsAndHangsAFigureInEach)
                         sparks += ViewPixel(pc, CentreX(k) + dx, Scene.r + dy) == SparkColour();
             EXPECT_GT(sparks, 5);
             const std::vector<Tone> tone = {{1047, 2}, {0, 0}};
-            EXPECT_EQ(TonesSince(pc, *mark), tone);
+            EXPECT_EQ(TonesAfterBlips(pc, *mark), tone);
         }));
     }
     child.Then(Look([&] { EXPECT_EQ(Round.hits, 5); })).Then(Key::Esc);
@@ -503,7 +503,7 @@ TEST(Tanglewick, ASolvedColumnSaysOuchAndCostsNothing)
         EXPECT_FALSE(ouch_in_buzz);
         EXPECT_EQ(ouch_ticks.size(), 12u);
         const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 12}};
-        EXPECT_EQ(TonesSince(pc, mark), buzz);
+        EXPECT_EQ(TonesAfterBlips(pc, mark), buzz);
     }
 }
 
@@ -521,7 +521,7 @@ TEST(Tanglewick, ThreeWrongShotsStartTheRoundAgain)
         child.Then(FireAt(RightColumn)).Then(MarkTones(pc, mark));
         child.Then(FireAt(WrongColumn)).Then(Look([&] {
             const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 0}};
-            EXPECT_EQ(TonesSince(pc, mark), buzz);
+            EXPECT_EQ(TonesAfterBlips(pc, mark), buzz);
             EXPECT_EQ(Round.misses, 1);
             EXPECT_FALSE(MarkerShown(pc, 1));
             EXPECT_TRUE(MarkerShown(pc, 2));
@@ -599,7 +599,7 @@ TEST_P(AfterTheWin, FiveRightShotsPlayTheStackTheSinkingFiguresAndTheWipe)
         EXPECT_EQ(pc.Host().Now(), waited_at_us);
     }
 
-    std::vector<Tone> tones = TonesSince(pc, mark);
+    std::vector<Tone> tones = TonesAfterBlips(pc, mark);
     const std::vector<Tone> win = {
         {1047, 2}, {0, 4},                                                // the hit, the pause
         {523, 10}, {0, 0},   {587, 10}, {0, 0},    {659, 10}, {0, 0},     // the stack

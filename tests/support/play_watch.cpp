@@ -1,4 +1,4 @@
-// Watching a game play: looks, pixels and images, tones in whole ticks, and the spying host.
+// Watching a game play: looks, pixels and images, tones after a shot, and the spying host.
 #include "support/play_watch.h"
 
 namespace testing_support {
@@ -46,61 +46,35 @@ bool ImageShownAt(const TestMachine& pc, const platform::Image& image, int x, in
     return true;
 }
 
-std::ostream& operator<<(std::ostream& os, const Tone& t)
+std::vector<Tone> TonesAfterBlips(TestMachine& pc, size_t from)
 {
-    return os << '{' << t.hz << ", " << t.ticks << '}';
-}
-
-std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
-{
-    const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
-    auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
     const auto& log = pc.SpeakerLog();
-    std::vector<Tone> tones;
-    for (size_t i = from; i < log.size(); ++i) {
-        const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
-        const bool blip = tones.empty() && end - log[i].micros < 20000;
-        if (!blip) tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
+    constexpr uint64_t BlipUs = 20000;
+    while (from < log.size()) {
+        const uint64_t end_us = from + 1 < log.size() ? log[from + 1].micros : pc.Host().Now();
+        if (end_us - log[from].micros >= BlipUs) break;
+        ++from;
     }
-    return tones;
+    return TonesSince(pc, from);
 }
 
-HostSpy::HostSpy(TestMachine& pc) : pc_(pc)
+HostSpy::HostSpy(TestMachine& pc)
+    : SpeakerSpy(pc, [this](uint16_t hz) {
+          if (on_tone) on_tone(hz);
+      })
 {
-    pc_.Pc().host = this;
-}
-
-HostSpy::~HostSpy()
-{
-    pc_.Pc().host = &pc_.Host();
-}
-
-uint64_t HostSpy::Microseconds()
-{
-    return pc_.Host().Microseconds();
 }
 
 void HostSpy::Sleep(uint32_t micros)
 {
     if (on_sleep) on_sleep(micros);
-    pc_.Host().Sleep(micros);
+    SpeakerSpy::Sleep(micros);
 }
 
 void HostSpy::Poll(platform::Machine& m, platform::Wait why)
 {
     if (on_poll) on_poll(why);
-    pc_.Host().Poll(m, why);
-}
-
-void HostSpy::SpeakerChanged(uint64_t micros, uint16_t hz)
-{
-    pc_.Host().SpeakerChanged(micros, hz);
-    if (on_tone) on_tone(hz);
-}
-
-void HostSpy::VideoModeChanged(const platform::Machine& m)
-{
-    pc_.Host().VideoModeChanged(m);
+    SpeakerSpy::Poll(m, why);
 }
 
 }  // namespace testing_support

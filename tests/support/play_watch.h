@@ -1,14 +1,14 @@
-// Watching a game play: the child's looks, the play area's pixels and images, the tones in
-// whole ticks, and a host that lets a test look at the screen in the middle of an animation.
+// Watching a game play: the child's looks, the play area's pixels and images, the tones after a
+// shot's blips, and a host that lets a test look at the screen in the middle of an animation.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/system.h"
+#include "support/listening.h"
 #include "support/test_machine.h"
 
 namespace testing_support {
@@ -36,40 +36,23 @@ uint8_t ImagePixel(const platform::Image& image, int col, int row);
 bool ImageShownAt(const TestMachine& pc, const platform::Image& image, int x, int y,
                   uint8_t under = 0);
 
-// A tone and the tick boundaries it lasted over, which is what WaitTicks counts.
-struct Tone {
-    uint16_t hz = 0;
-    uint64_t ticks = 0;
-    bool operator==(const Tone&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Tone& t);
+// The tones from speaker change `from` on (see TonesSince), leaving out the blips of a shot
+// before them: 1 ms steps, or 2 or 3 when the same pitch comes again, far shorter than any tone a
+// game waits out.
+std::vector<Tone> TonesAfterBlips(TestMachine& pc, size_t from);
 
-// The tones from speaker change `from` on, leaving out the blips of a shot before them (steps
-// of 1 ms, 2 or 3 when the same pitch comes again): far shorter than any tone a game waits out.
-std::vector<Tone> TonesSince(TestMachine& pc, size_t from);
-
-// Passes everything to the test machine's host, and tells the test each tone as it starts, each
-// Delay before it passes and each poll, so that it can look at the screen in the middle of an
-// animation. Attached for its lifetime.
-class HostSpy : public platform::Host {
+// A speaker spy that also tells the test each Delay before it passes and each poll, so that it can
+// look at the screen in the middle of an animation. Attached for its lifetime.
+class HostSpy : public SpeakerSpy {
    public:
     explicit HostSpy(TestMachine& pc);
-    ~HostSpy() override;
-    HostSpy(const HostSpy&) = delete;
-    HostSpy& operator=(const HostSpy&) = delete;
 
     std::function<void(uint16_t hz)> on_tone;
     std::function<void(uint32_t micros)> on_sleep;
     std::function<void(platform::Wait why)> on_poll;
 
-    uint64_t Microseconds() override;
     void Sleep(uint32_t micros) override;
     void Poll(platform::Machine& m, platform::Wait why) override;
-    void SpeakerChanged(uint64_t micros, uint16_t hz) override;
-    void VideoModeChanged(const platform::Machine& m) override;
-
-   private:
-    TestMachine& pc_;
 };
 
 }  // namespace testing_support
