@@ -34,6 +34,8 @@ using testing_support::ImageWidth;
 using testing_support::Keys;
 using testing_support::Look;
 using testing_support::MarkTones;
+using testing_support::PlayViewLeft;
+using testing_support::PlayViewTop;
 using testing_support::TestMachine;
 using testing_support::Tone;
 using testing_support::TonesAfterBlips;
@@ -741,6 +743,78 @@ TEST(Tanglewick, TheWipeSweepsDownRowByRowInASecond)
     }
 }
 
+// The dart rises from its column to the targets' row one step at a time, shown at each step for
+// the ten 1 ms blips of MidBeep and gone before the next; the screen is otherwise untouched.
+TEST(Tanglewick, TheDartRisesStepByStepWithABlipAtEachStep)
+{
+    for (const Display display : {Display::Cga, Display::Hercules}) {
+        SCOPED_TRACE(testing::Message() << "display " << int(display));
+        TestMachine pc(display);
+        Child child(pc);
+        HostSpy spy(pc);
+        bool flying = false;
+        std::vector<uint8_t> base;  // the screen without the dart
+        int width = 0;
+        std::vector<int> tops;  // where the dart's box stood at each blip
+        bool elsewhere = false;
+        bool silent = false;
+        spy.on_sleep = [&](uint32_t) {
+            if (!flying) return;
+            silent = silent || pc.Pc().speaker.hz != 523;
+            const platform::Image& dart = tanglewick::SpriteImage(Sprite::Dart);
+            const auto& now_page = pc.Pc().video.pixels;
+            const int left = Round.dart_x - Scene.s + PlayViewLeft;
+            // The dart's box is where the screen first differs from the one without it.
+            int top = -1;
+            for (size_t i = 0; i < base.size() && top < 0; ++i)
+                if (now_page[i] != base[i]) top = static_cast<int>(i) / width;
+            int first_row = 0;
+            while (first_row < ImageHeight(dart)) {
+                bool lit = false;
+                for (int col = 0; col < ImageWidth(dart); ++col)
+                    lit = lit || ImagePixel(dart, col, first_row) != 0;
+                if (lit) break;
+                ++first_row;
+            }
+            top -= first_row;
+            tops.push_back(top - PlayViewTop);
+            // Only the dart's pixels differ.
+            std::vector<uint8_t> seen(now_page.begin(), now_page.begin() + base.size());
+            for (int row = 0; row < ImageHeight(dart); ++row)
+                for (int col = 0; col < ImageWidth(dart); ++col)
+                    seen[static_cast<size_t>((top + row) * width + left + col)] ^=
+                        ImagePixel(dart, col, row);
+            elsewhere = elsewhere || seen != base;
+        };
+        child.Then(Look([&] {
+            width = pc.Pc().video.width;
+            base.assign(pc.Pc().video.pixels.begin(),
+                        pc.Pc().video.pixels.begin() + width * pc.Pc().video.height);
+            // Take the resting dart off the copy.
+            const platform::Image& dart = tanglewick::SpriteImage(Sprite::Dart);
+            const int left = Round.dart_x - Scene.s + PlayViewLeft;
+            const int top = Round.dart_y - Scene.s + PlayViewTop;
+            for (int row = 0; row < ImageHeight(dart); ++row)
+                for (int col = 0; col < ImageWidth(dart); ++col)
+                    base[static_cast<size_t>((top + row) * width + left + col)] ^=
+                        ImagePixel(dart, col, row);
+            flying = true;
+        }));
+        child.Then(Key::Enter).Then(Look([&] { flying = false; })).Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 3, 1), 0);
+
+        std::vector<int> expected;
+        int top = 5 * Scene.r - Scene.s;
+        do {
+            top -= Scene.step;
+            for (int blip = 0; blip < 10; ++blip) expected.push_back(top);
+        } while (top > Scene.r);
+        EXPECT_EQ(tops, expected);
+        EXPECT_FALSE(elsewhere);
+        EXPECT_FALSE(silent);
+    }
+}
+
 // ---- Keys and ways out -------------------------------------------------------
 
 // Space steps the dart one column right, from the fifth to the first; an extended key counts as
@@ -815,6 +889,7 @@ struct Ending {
     std::vector<Decide> steps;
     uint64_t max_ticks;  // 0: no limit
     int exit_code;
+    uint16_t sounding_hz;  // the tone the speaker was left at; 0 when silent
 };
 
 void PrintTo(const Ending& e, std::ostream* os)
@@ -837,6 +912,8 @@ TEST_P(TanglewickEndings, ReleaseEveryImage)
     EXPECT_EQ(Play(pc, 2, 4), e.exit_code);
     EXPECT_EQ(live_in_round, static_cast<int>(tanglewick::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+    const auto& log = pc.SpeakerLog();
+    EXPECT_EQ(log.empty() ? 0 : log.back().hz, e.sounding_hz);
 }
 
 Decide Press(BiosKey key)
@@ -846,25 +923,28 @@ Decide Press(BiosKey key)
 
 INSTANTIATE_TEST_SUITE_P(
     Tanglewick, TanglewickEndings,
-    ::testing::Values(Ending{"EscInTheKeyLoop", {Press(Key::Space), Press(Key::Esc)}, 0, 0},
+    ::testing::Values(Ending{"EscInTheKeyLoop", {Press(Key::Space), Press(Key::Esc)}, 0, 0, 0},
                       Ending{"EscAfterTheWin",
                              {FireAt(RightColumn), FireAt(RightColumn), FireAt(RightColumn),
                               FireAt(RightColumn), FireAt(RightColumn), Press(Key::Esc)},
+                             0,
                              0,
                              0},
                       Ending{"EscAfterTheThirdMiss",
                              {FireAt(WrongColumn), FireAt(WrongColumn), FireAt(WrongColumn),
                               Press(Key::Esc)},
                              0,
+                             0,
                              0},
                       // The key script ends while the game waits for a key: the run stops there.
-                      Ending{"StoppedWaitingForAKey", {Press(Key::Space)}, 0, 3},
-                      // Virtual time runs out while the figures sink.
+                      Ending{"StoppedWaitingForAKey", {Press(Key::Space)}, 0, 3, 0},
+                      // Virtual time runs out while the figures sink, at a 494 Hz note.
                       Ending{"StoppedWhileTheFiguresSink",
                              {FireAt(RightColumn), FireAt(RightColumn), FireAt(RightColumn),
                               FireAt(RightColumn), FireAt(RightColumn)},
-                             70,
-                             4}),
+                             100,
+                             4,
+                             494}),
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
 // ---- Values ------------------------------------------------------------------
