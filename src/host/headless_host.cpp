@@ -8,6 +8,7 @@
 
 #include "host/bios_keys.h"
 #include "host/cp437.h"
+#include "host/options.h"
 #include "host/speaker_synth.h"
 #include "host/wav_writer.h"
 #include "platform/bios.h"
@@ -95,7 +96,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
     while (in >> token) {
         auto step = ParseToken(token);
         if (!step) {
-            error = "unknown key token '" + token + "'";
+            error = "unknown key token '" + Printable(token) + "'";
             return std::nullopt;
         }
         steps.push_back(std::move(*step));
