@@ -309,6 +309,20 @@ TEST(Tanglewick, TheSceneStandsOnItsGridOnBothDisplays)
                         EXPECT_TRUE(ShowsTarget(pc, k)) << "column " << k;
                     }
                     EXPECT_TRUE(ShowsDart(pc));
+
+                    // Marker 3, which the third miss asks for, draws nothing; a row of figures
+                    // put twice leaves the screen as it was.
+                    const std::vector<uint8_t> page(pc.Pc().video.pixels.begin(),
+                                                    pc.Pc().video.pixels.end());
+                    const auto unchanged = [&] {
+                        return std::equal(page.begin(), page.end(), pc.Pc().video.pixels.begin());
+                    };
+                    tanglewick::DrawChanceMarker(3, false);
+                    EXPECT_TRUE(unchanged());
+                    tanglewick::DrawFigureRow(40);
+                    EXPECT_FALSE(unchanged());
+                    tanglewick::DrawFigureRow(40);
+                    EXPECT_TRUE(unchanged());
                 }))
                 .Then(Key::Esc);
             EXPECT_EQ(Play(pc, play_type, play_type == 1 ? 6 : 1), 0);
