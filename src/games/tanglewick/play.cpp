@@ -97,8 +97,7 @@ void SolveTarget(int k)
     Sparkle(k);
     common::ToneTicks(SolvedToneHz);
     ++Round.hits;
-    PutSprite(Sprite::Item, Round.hits, static_cast<int16_t>(common::MaxX / 14 - l.item),
-              static_cast<int16_t>((6 - Round.hits) * l.r - l.item), platform::XORPut);
+    PutStackItem(Round.hits, platform::XORPut);
     PutSprite(Sprite::Figure, 1, static_cast<int16_t>(x - l.item),
               static_cast<int16_t>(l.r - l.item), platform::XORPut);
     if (Round.hits < 5) {

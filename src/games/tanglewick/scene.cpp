@@ -38,6 +38,7 @@ constexpr std::array<ItemsRow, 3> ItemsByPlayType = {{
     {ItemKind::Number, {3, 3, 1}, {0, 0, 2}, {3, 3, 1}, {1, 1, 2}},   // 3 Numbers
 }};
 
+// The colour of a role for the display in use.
 uint8_t Ink(uint8_t role)
 {
     const std::array<uint8_t, 4> inks = {common::Ink0, common::Ink1, common::Ink2, common::Ink3};
@@ -158,6 +159,11 @@ platform::Image& SpriteImage(Sprite sprite, int k)
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
 {
     Round.sprites.Put(sprite, k, x, y, op);
+}
+
+void PutStackItem(int m, uint16_t op)
+{
+    PutSprite(Sprite::Item, m, StackX(), StackY(m), op);
 }
 
 int16_t ColumnX(int k)
@@ -371,7 +377,7 @@ void ShowStack()
     const int16_t r = static_cast<int16_t>(Round.layout.item);
     for (int m = 1; m <= 5; ++m) {
         platform::Sound(StackNotesHz[static_cast<size_t>(m - 1)]);
-        PutSprite(Sprite::Item, m, StackX(), StackY(m), platform::NormalPut);
+        PutStackItem(m, platform::NormalPut);
         if (Items().kind != ItemKind::Number) {
             const uint16_t value = Round.ordered_value[static_cast<size_t>(m - 1)];
             // Beside the item on Hercules, above it on CGA.

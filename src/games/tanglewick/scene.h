@@ -53,6 +53,9 @@ platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or NormalPut.
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
 
+// Puts item sprite m (1..5) where the m-th solved item lies in the side strip's stack, the first
+// at the bottom: with XORPut as it is solved, plainly (NormalPut) after the win.
+void PutStackItem(int m, uint16_t op);
 // The centre x of column k (1..5).
 int16_t ColumnX(int k);
 
