@@ -15,6 +15,7 @@
 #include "host/bios_keys.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/looking.h"
 #include "support/play_watch.h"
 #include "support/test_machine.h"
 
@@ -26,7 +27,6 @@ using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
 using testing_support::Decide;
-using testing_support::ImageShownAt;
 using testing_support::Keys;
 using testing_support::Look;
 using testing_support::MarkTones;
@@ -97,7 +97,9 @@ Decide FireAt(int (*pick)())
 // True when the screen at (x, y) of the play viewport shows the sprite's captured pixels.
 bool Shows(const TestMachine& pc, Sprite sprite, int k, int x, int y)
 {
-    return ImageShownAt(pc, blimpola::SpriteImage(sprite, k), x, y);
+    return testing_support::ShowsImage(pc, blimpola::SpriteImage(sprite, k),
+                                       x + testing_support::PlayViewLeft,
+                                       y + testing_support::PlayViewTop);
 }
 bool ShowsTarget(const TestMachine& pc, int k)
 {

@@ -3,14 +3,6 @@
 
 namespace testing_support {
 
-Decide Look(std::function<void()> look)
-{
-    return [look = std::move(look)] {
-        look();
-        return Keys{};
-    };
-}
-
 Decide MarkTones(TestMachine& pc, size_t& mark)
 {
     return Look([&pc, &mark] { mark = pc.SpeakerLog().size(); });

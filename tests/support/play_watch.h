@@ -1,5 +1,5 @@
-// Watching a game play: the child's looks, the play area's pixels and images, the tones after a
-// shot's blips, and a host that lets a test look at the screen in the middle of an animation.
+// Watching a game play: the play area's pixels and images, the tones after a shot's blips, and a
+// host that lets a test look at the screen in the middle of an animation.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/system.h"
 #include "support/listening.h"
+#include "support/looking.h"
 #include "support/test_machine.h"
 
 namespace testing_support {
@@ -16,8 +17,6 @@ namespace testing_support {
 using Keys = std::vector<platform::BiosKey>;
 using Decide = std::function<Keys()>;
 
-// A look at the game while it waits for a key; no key is typed.
-Decide Look(std::function<void()> look);
 // Keeps a note of where the speaker log stood when the child got to this step.
 Decide MarkTones(TestMachine& pc, size_t& mark);
 
