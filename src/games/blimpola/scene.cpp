@@ -5,6 +5,7 @@
 #include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
+#include "drawing/sprites.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -140,6 +141,17 @@ const ItemsRow& Items()
     return ItemsByPlayType[row];
 }
 
+void Capture(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    drawing::CaptureImage(SpriteImage(sprite, k), x1, y1, x2, y2);
+}
+
+// Captures the box and clears it again by putting the capture over itself.
+void CaptureAndErase(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    drawing::CaptureAndErase(SpriteImage(sprite, k), x1, y1, x2, y2);
+}
+
 // Half the width and the height above the centre of a gun item's box.
 int16_t ItemHalfWidth()
 {
@@ -174,12 +186,17 @@ Layout MakeLayout()
 
 platform::Image& SpriteImage(Sprite sprite, int k)
 {
-    return Round.sprites.At(sprite, k);
+    return Round.sprites[static_cast<size_t>(sprite) + static_cast<size_t>(k - 1)];
 }
 
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
 {
-    Round.sprites.Put(sprite, k, x, y, op);
+    platform::PutImage(x, y, SpriteImage(sprite, k).Data(), op);
+}
+
+void ReleaseSprites()
+{
+    drawing::ReleaseImages(Round.sprites);
 }
 
 void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
@@ -205,7 +222,7 @@ void BuildCreatureSprites()
     const int16_t u = static_cast<int16_t>(l.u);
     for (int k = 1; k <= 5; ++k) {
         DrawBall(x, y, static_cast<uint16_t>(l.u - k * (l.u / 6)));
-        Round.sprites.CaptureAndErase(Sprite::Shrink, k, x - u, y - u, x + u, y + u);
+        CaptureAndErase(Sprite::Shrink, k, x - u, y - u, x + u, y + u);
     }
     const int16_t s = static_cast<int16_t>(l.s);
     for (const uint8_t smiling : {1, 0}) {
@@ -215,8 +232,7 @@ void BuildCreatureSprites()
         else
             drawing::DrawCreature(x, y, l.s, common::Ink3, common::Ink1, common::Ink0, common::Ink2,
                                   smiling);
-        Round.sprites.CaptureAndErase(smiling ? Sprite::Smile : Sprite::Frown, 1, x - s, y - s,
-                                      x + s, y + s);
+        CaptureAndErase(smiling ? Sprite::Smile : Sprite::Frown, 1, x - s, y - s, x + s, y + s);
     }
 }
 
@@ -227,7 +243,7 @@ void BuildTargetSprites()
     for (int k = 1; k <= 5; ++k) {
         const int16_t x = ColumnX(k);
         DrawBlimpolaTarget(x, y, k, Round.layout.u);
-        Round.sprites.Capture(Sprite::Target, k, x - u, y - u, x + u, y + u);
+        Capture(Sprite::Target, k, x - u, y - u, x + u, y + u);
     }
 }
 
@@ -241,19 +257,19 @@ void BuildGunSprites()
 
     drawing::DrawDisc(x, y, l.u >> 2, common::Ink1,
                       common::OnHercules() ? common::Ink1 : common::Ink3);
-    Round.sprites.CaptureAndErase(Sprite::Shot, 1, x - q, y - q, x + q, y + q);
+    CaptureAndErase(Sprite::Shot, 1, x - q, y - q, x + q, y + q);
 
     if (common::OnHercules())
         drawing::DrawGun(x, y, l.u, common::Ink1, common::Ink1);
     else
         drawing::DrawGun(x, y, l.u, common::Ink3, common::Ink2);
-    Round.sprites.CaptureAndErase(Sprite::Gun, 1, x - u, y - u, x + u, y + (u >> 1));
+    CaptureAndErase(Sprite::Gun, 1, x - u, y - u, x + u, y + (u >> 1));
 
     const int16_t w = ItemHalfWidth();
     const int16_t h = ItemHalfHeight();
     for (int k = 1; k <= 5; ++k) {
         DrawItem(Items().on_gun, x, y, Round.v[static_cast<size_t>(k - 1)], GunPaint());
-        Round.sprites.CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
+        CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/sprites.h"
 #include "platform/system.h"
 
 namespace blimpola {
@@ -53,7 +52,7 @@ struct RoundState {
     int16_t gun_x = 0;       // the gun's centre: one of c, 2c .. 5c
     uint8_t hits = 0;        // targets hit so far, 0..5
     uint8_t column_hit = 0;  // 1..5: the column under which the last shot rose
-    common::SpriteImages<Sprite, SpriteCount> sprites;
+    std::array<platform::Image, SpriteCount> sprites;
 };
 
 // The round being played; the child's side of a test reads it to aim.
@@ -63,6 +62,8 @@ extern RoundState Round;
 platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or CopyPut.
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
+// Frees all nineteen images.
+void ReleaseSprites();
 
 // A circle in outline, flood-filled with fill from its centre.
 void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill);

@@ -5,7 +5,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
-#include "common/sprites.h"
+#include "drawing/sprites.h"
 #include "games/tanglewick/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -168,7 +168,7 @@ void CelebrateWin()
 // One round, from a fresh screen to the last key; returns that key (Enter after a lost round).
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
-    const common::ReleasedAtExit release(Round.sprites);
+    const drawing::ImagesReleased release(Round.sprites);
     SetUpRound(play_type, range_choice);
 
     uint8_t key = 0;

@@ -5,6 +5,7 @@
 #include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
+#include "drawing/sprites.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -153,12 +154,12 @@ Layout MakeLayout()
 
 platform::Image& SpriteImage(Sprite sprite, int k)
 {
-    return Round.sprites.At(sprite, k);
+    return Round.sprites[static_cast<size_t>(sprite) + static_cast<size_t>(k - 1)];
 }
 
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
 {
-    Round.sprites.Put(sprite, k, x, y, op);
+    platform::PutImage(x, y, SpriteImage(sprite, k).Data(), op);
 }
 
 void PutStackItem(int m, uint16_t op)
@@ -178,7 +179,7 @@ void BuildFigureSprite()
     const int16_t y = static_cast<int16_t>(l.r);
     const int16_t r = static_cast<int16_t>(l.item);
     drawing::DrawParachutist(x, y, l.item, common::Ink3, common::Ink1);
-    Round.sprites.CaptureAndErase(Sprite::Figure, 1, x - r, y - r, x + r, y + (r >> 1) * 3);
+    drawing::CaptureAndErase(SpriteImage(Sprite::Figure, 1), x - r, y - r, x + r, y + (r >> 1) * 3);
 }
 
 void BuildTargetSprites()
@@ -189,7 +190,8 @@ void BuildTargetSprites()
     for (int k = 1; k <= 5; ++k) {
         const int16_t x = ColumnX(k);
         DrawDartTarget(x, y, k, l.s);
-        Round.sprites.Capture(Sprite::Target, k, x - s, y - s, x + s, y + (s >> 1) * 3);
+        drawing::CaptureImage(SpriteImage(Sprite::Target, k), x - s, y - s, x + s,
+                              y + (s >> 1) * 3);
     }
 }
 
@@ -204,7 +206,7 @@ void BuildDartSprites()
         drawing::DrawDart(x, y, size, common::Ink1, common::Ink1, common::Ink1, common::Ink0);
     else
         drawing::DrawDart(x, y, size, common::Ink3, common::Ink3, common::Ink3, common::Ink2);
-    Round.sprites.CaptureAndErase(Sprite::Dart, 1, x - d, y - d, x + d, y + d);
+    drawing::CaptureAndErase(SpriteImage(Sprite::Dart, 1), x - d, y - d, x + d, y + d);
 
     const int16_t w = static_cast<int16_t>(l.item);
     const int16_t h = static_cast<int16_t>((l.s >> 1) - 1);
@@ -212,7 +214,7 @@ void BuildDartSprites()
         DrawItem(x, y, Round.ordered_value[static_cast<size_t>(k - 1)],
                  static_cast<uint16_t>(l.item - 1),
                  common::OnHercules() ? Items().sprite_herc : Items().sprite_cga);
-        Round.sprites.CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
+        drawing::CaptureAndErase(SpriteImage(Sprite::Item, k), x - w, y - h, x + w, y + h);
     }
 }
 

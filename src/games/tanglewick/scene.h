@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/sprites.h"
 #include "platform/system.h"
 
 namespace tanglewick {
@@ -42,7 +41,7 @@ struct RoundState {
     uint8_t misses = 0;                       // wrong targets hit, 0..3
     int16_t dart_x = 0;                       // the dart's centre: one of 2c .. 6c
     int16_t dart_y = 0;                       // always 5r
-    common::SpriteImages<Sprite, SpriteCount> sprites;
+    std::array<platform::Image, SpriteCount> sprites;
 };
 
 // The round being played; the child's side of a test reads it to aim.
