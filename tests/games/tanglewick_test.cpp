@@ -13,6 +13,7 @@
 #include "games/tanglewick/play.h"
 #include "games/tanglewick/scene.h"
 #include "host/bios_keys.h"
+#include "host/screen_image.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
 #include "support/play_watch.h"
@@ -826,6 +827,121 @@ TEST(Tanglewick, TheDartRisesStepByStepWithABlipAtEachStep)
         EXPECT_EQ(tops, expected);
         EXPECT_FALSE(elsewhere);
         EXPECT_FALSE(silent);
+    }
+}
+
+// ---- As a viewer sees it ------------------------------------------------------
+
+// The presented frames of the fifth shot and the won round: the dart seen rising through its
+// column, higher in each frame, and later the wipe seen sweeping down the upper play area, more
+// of it clear in each frame and the rest as the figures left it.
+TEST(TanglewickFrames, TheDartsFlightAndTheWipeAreSeenAsTheyHappen)
+{
+    for (const Display display : {Display::Cga, Display::Hercules}) {
+        SCOPED_TRACE(testing::Message() << "display " << int(display));
+        TestMachine pc(display);
+        Child child(pc);
+        size_t log_from = 0;
+        host::ScreenImage before_shot;
+        int strip_left = 0;  // the dart's column on the screen
+        int strip_right = 0;
+        int rest_top = 0;  // the top of the resting dart's box
+        int lit_row = 0;   // the first row of the dart's box that has a lit pixel
+        for (int hit = 1; hit < 5; ++hit) child.Then(FireAt(RightColumn));
+        child.Then(Look([&] {
+            pc.RecordFrames();
+            log_from = pc.SpeakerLog().size();
+            host::RenderScreen(pc.Pc(), host::Phosphor::White, true, true, before_shot);
+            rest_top = PlayViewTop + Round.dart_y - Scene.s;
+            const platform::Image& dart = tanglewick::SpriteImage(Sprite::Dart);
+            while (lit_row < ImageHeight(dart) &&
+                   std::all_of(dart.Data() + 4 + lit_row * ImageWidth(dart),
+                               dart.Data() + 4 + (lit_row + 1) * ImageWidth(dart),
+                               [](uint8_t p) { return p == 0; }))
+                ++lit_row;
+        }));
+        child.Then(FireAt(RightColumn));
+        child.Then(Look([] {})).Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 2, 4), 0);
+        // The column the dart was fired from, which the round keeps.
+        strip_left = PlayViewLeft + Round.dart_x - Scene.s;
+        strip_right = strip_left + 2 * Scene.s;
+
+        // When the flight ran (its blips up to the high tone of the hit) and the wipe (from the
+        // sinking figures' last note on).
+        const auto& log = pc.SpeakerLog();
+        uint64_t flight_from_us = 0;
+        uint64_t flight_to_us = 0;
+        uint64_t wipe_from_us = 0;
+        for (size_t i = log_from; i < log.size(); ++i) {
+            if (log[i].hz == 523 && flight_from_us == 0) flight_from_us = log[i].micros;
+            if (log[i].hz == 1047 && flight_to_us == 0) flight_to_us = log[i].micros;
+            if (log[i].hz == 0 && i > 0 && log[i - 1].hz == 440) wipe_from_us = log[i].micros;
+        }
+        ASSERT_LT(flight_from_us, flight_to_us);
+        ASSERT_LT(flight_to_us, wipe_from_us);
+
+        // The flight: the top of what changed in the column above the resting dart is its tip.
+        std::vector<int> tops;
+        const testing_support::Frame* before_wipe = nullptr;
+        for (const testing_support::Frame& frame : pc.Frames()) {
+            if (frame.micros < wipe_from_us) before_wipe = &frame;
+            if (frame.micros < flight_from_us || frame.micros >= flight_to_us) continue;
+            for (int y = 0; y < rest_top; ++y) {
+                bool changed = false;
+                for (int x = strip_left; x <= strip_right && !changed; ++x)
+                    changed = frame.At(x, y) !=
+                              before_shot.pixels[static_cast<size_t>(y * before_shot.width + x)];
+                if (changed) {
+                    tops.push_back(y - lit_row);
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(tops.size(), 5u) << "frames that show the dart above its place";
+        for (size_t i = 0; i < tops.size(); ++i) {
+            EXPECT_EQ((rest_top - tops[i]) % Scene.step, 0) << "frame " << i << " between steps";
+            if (i > 0) {
+                EXPECT_LT(tops[i], tops[i - 1]) << "frame " << i;
+            }
+        }
+        EXPECT_LT(tops.back(), PlayViewTop + 2 * Scene.r) << "seen high up";
+
+        // The wipe: each frame clear down to some row and untouched below it, clear further
+        // down in each, until all is clear.
+        ASSERT_NE(before_wipe, nullptr);
+        const int top = PlayViewTop;
+        const int bottom = PlayViewTop + common::MaxY / 3;
+        const int left = PlayViewLeft + Scene.c + 1;
+        const int right = PlayViewLeft + common::MaxX - 2;
+        const uint32_t clear = pc.ColourOf(0);
+        int last_reach = 0;
+        int partial_frames = 0;
+        bool all_clear = false;
+        for (const testing_support::Frame& frame : pc.Frames()) {
+            if (frame.micros < wipe_from_us) continue;
+            // The lowest row that differs from the picture before the wipe.
+            int reach = 0;
+            bool swept = true;
+            for (int y = bottom; y >= top && reach == 0; --y)
+                for (int x = left; x <= right; ++x)
+                    if (frame.At(x, y) != before_wipe->At(x, y)) {
+                        reach = y - top + 1;
+                        break;
+                    }
+            for (int y = top; y < top + reach; ++y)
+                for (int x = left; x <= right; ++x) swept = swept && frame.At(x, y) == clear;
+            EXPECT_TRUE(swept) << "at " << frame.micros - wipe_from_us << " us";
+            EXPECT_GE(reach, last_reach);
+            if (reach > last_reach && reach < bottom - top + 1 && !all_clear) ++partial_frames;
+            last_reach = reach;
+            all_clear = true;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x)
+                    all_clear = all_clear && frame.At(x, y) == clear;
+        }
+        EXPECT_GE(partial_frames, 10) << "frames that show the wipe part way down";
+        EXPECT_TRUE(all_clear);
     }
 }
 
