@@ -464,7 +464,7 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 // Games whose play is still the empty play area, which keeps its arguments for us.
 bool StandIn(std::string_view game)
 {
-    for (std::string_view g : {"TANGLEWICK", "GRUMBLINS", "FIZZLETOP", "DEEPWALLOW"})
+    for (std::string_view g : {"TANGLEWICK", "GRUMBLINS", "FIZZLETOP"})
         if (g == game) return true;
     return false;
 }
