@@ -342,6 +342,31 @@ TEST_F(SdlHostTest, TextScreenIsShownInItsColoursAt4By3)
     EXPECT_EQ(WindowPixel(40, 240), Rgb{});
 }
 
+// The pointer is hidden from the start, and while it rests over the picture; over the black
+// either side of it, it shows, so that it can be found.
+TEST_F(SdlHostTest, ThePointerIsHiddenOverThePicture)
+{
+    platform::TextMode(platform::CO80);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_SetWindowSize(host_->Window(), 800, 480);  // the picture spans x 80..719
+    host_->Present(Pc());
+    const auto move_to = [this](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(host_->Window());
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        host_->Poll(Pc(), platform::Wait::KeyPressed);
+        return SDL_ShowCursor(SDL_QUERY);
+    };
+    EXPECT_EQ(move_to(40, 240), SDL_ENABLE);
+    EXPECT_EQ(move_to(80, 240), SDL_DISABLE);
+    EXPECT_EQ(move_to(719, 10), SDL_DISABLE);
+    EXPECT_EQ(move_to(720, 10), SDL_ENABLE);
+    EXPECT_TRUE(TakeKeys().empty());
+}
+
 TEST_F(SdlHostTest, CgaPictureFillsTheHeightWithTallerPixels)
 {
     platform::SetVideoHardware(platform::VideoKind::CgaGraphics, 0);
