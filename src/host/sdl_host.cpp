@@ -181,13 +181,14 @@ std::unique_ptr<SdlHost> CreateSdlHost(const Options& options)
 
 SdlHost::SdlHost(const Options& options)
     : phosphor_(options.phosphor),
+      colours_(options.colours),
       mute_(options.mute),
       volume_(options.volume),
       cone_(options.cone),
       scale_(options.scale),
       fullscreen_(options.fullscreen),
       start_(std::chrono::steady_clock::now()),
-      schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor)
+      schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor, options.colours)
 {
 }
 
@@ -537,7 +538,7 @@ void SdlHost::Present(const platform::Machine& m)
 {
     const bool phase = PresentSchedule::BlinkVisible(Microseconds());
     ScreenImage picture;
-    RenderScreen(m, phosphor_, phase, phase, picture);
+    RenderScreen(m, phosphor_, phase, phase, picture, colours_);
     Show(picture);
 }
 

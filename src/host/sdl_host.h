@@ -107,6 +107,7 @@ class SdlHost : public platform::Host {
     std::pair<int, int> Draw(uint32_t* target, int pitch_pixels);
 
     Phosphor phosphor_ = Phosphor::White;
+    ColourView colours_ = ColourView::Normal;
     bool mute_ = false;
     int volume_ = 0;
     bool cone_ = false;
