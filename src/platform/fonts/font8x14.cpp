@@ -1,23 +1,19 @@
 // The 8x14 font of code page 437, drawn one row of dots per line: '#' a dot, '.' none.
 #include "platform/fonts/font8x14.h"
 
-#include <cstddef>
-#include <iterator>
+#include "platform/fonts/drawn_font.h"
 
 namespace platform {
 namespace {
 
-struct Drawing14 {
-    uint8_t code;
-    const char* rows[14];
-};
+using Drawing = fonts::Drawing<14>;
 
 // Every code in order, drawn in the shapes of the 8x8 font with room to breathe: capitals
 // start on row 1, the small letters' bodies end on row 10 and descenders reach row 12, with
 // vertical strokes made longer rather than bars thicker. Box-drawing lines run to the cell
 // edges so that neighbouring cells join; the shades repeat their 8x8 pattern.
 // clang-format off
-constexpr Drawing14 Drawings[] = {
+constexpr Drawing Drawings[] = {
     // null, blank
     {0, {"........",
          "........",
@@ -3767,44 +3763,10 @@ constexpr Drawing14 Drawings[] = {
 };
 // clang-format on
 
-constexpr bool IsRow(const char* row)
-{
-    for (int i = 0; i < 8; ++i)
-        if (row[i] != '#' && row[i] != '.') return false;
-    return row[8] == '\0';
-}
-
-constexpr bool DrawsEveryCodeInOrder()
-{
-    if (std::size(Drawings) != 256) return false;
-    for (std::size_t code = 0; code < 256; ++code) {
-        if (Drawings[code].code != code) return false;
-        for (const char* row : Drawings[code].rows)
-            if (!IsRow(row)) return false;
-    }
-    return true;
-}
-
-static_assert(DrawsEveryCodeInOrder(),
+static_assert(fonts::DrawsEveryCodeInOrder(Drawings),
               "each of the 256 codes, in order, as 14 rows of 8 '#' or '.'");
 
-constexpr uint8_t RowBits(const char* row)
-{
-    uint8_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (row[i] == '#') bits = static_cast<uint8_t>(bits | (0x80 >> i));
-    return bits;
-}
-
-constexpr std::array<Glyph14, 256> BuildFont()
-{
-    std::array<Glyph14, 256> font{};
-    for (const Drawing14& d : Drawings)
-        for (std::size_t r = 0; r < 14; ++r) font[d.code][r] = RowBits(d.rows[r]);
-    return font;
-}
-
-constexpr std::array<Glyph14, 256> Font = BuildFont();
+constexpr std::array<Glyph14, 256> Font = fonts::BuildFont(Drawings);
 
 }  // namespace
 
