@@ -2,6 +2,8 @@
 # Without a window system: the texts written before the first video mode change still come
 # out, with exit code 0; a run that needs a window says so in one line and exits 1.
 gtn=$1
+# Sanitizer builds: leaks of the system libraries SDL starts are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
 fail=0
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT

@@ -2,6 +2,8 @@
 # Where ALSA finds no sound card, the window still opens and the speaker plays silently, with
 # none of the sound library's complaints on standard error; SIGTERM then ends the run with 0.
 gtn=$1
+# Sanitizer builds: leaks of the system libraries SDL starts are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa timeout --preserve-status -s TERM 3 "$gtn" >/dev/null 2>"$err" </dev/null
