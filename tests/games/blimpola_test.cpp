@@ -468,8 +468,9 @@ TEST(Blimpola, SpaceTypedWhileTheShotFliesDoesNotMoveTheGun)
         column = GunColumn();
         return Key::Enter;
     });
-    // Typed 50 ms after Enter, whether the game looks for keys or not.
-    child.Then("after:50:space");
+    // Typed 20 ms after Enter, with the shot a third of its way up, though the game looks for
+    // no keys then.
+    child.Then("after:20:space");
     child.Then(Look([&] {
         EXPECT_EQ(GunColumn(), column);
         EXPECT_EQ(Round.hits, 1);

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# A gtn that does everything the soak must catch: a file beside the capture folder, a bad exit.
+touch stray
+[[ " $* " == *" --display=vga "* ]] && exit 1
+exit 0
