@@ -202,9 +202,10 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         polled_since_advance_ = Bit(why);
     } else if ((polled_since_advance_ & Bit(why)) != 0) {
         // The same poll came again with nothing new: the program is idle until the next tick.
+        // The poll that found it idle starts no round of its own, so a loop that asks twice in
+        // a row (left Shift, then right Shift) still moves one tick a pass.
         busy_polls_ = 0;
         AdvanceToNextTick();
-        polled_since_advance_ = Bit(why);
     } else {
         polled_since_advance_ = static_cast<uint8_t>(polled_since_advance_ | Bit(why));
     }

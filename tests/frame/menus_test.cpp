@@ -385,7 +385,10 @@ TEST(GameMenus, KeysMoveOnIgnoreOrGoBackAsEachMenuTakesThem)
             EXPECT_EQ(echo.Char(before.cursor_col, before.cursor_row), c.echo) << shown;
             EXPECT_EQ(echo.Attr(before.cursor_col, before.cursor_row), ColourText.key) << shown;
             if (c.next != Returned) {
-                EXPECT_EQ(waiting_at - typed_at, 4u) << shown;
+                // FIZZLETOP's round blinks its reference (20 ticks) and sounds its leaving
+                // (2 ticks) before it waits for the first key.
+                const uint64_t setup = c.next == Play && c.entry == frame::FizzletopGame ? 22 : 0;
+                EXPECT_EQ(waiting_at - typed_at, 4u + setup) << shown;
             }
         }
     }
@@ -464,7 +467,7 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 // Games whose play is still the empty play area, which keeps its arguments for us.
 bool StandIn(std::string_view game)
 {
-    for (std::string_view g : {"TANGLEWICK", "GRUMBLINS", "FIZZLETOP", "DEEPWALLOW", "RUMBLEDUM"})
+    for (std::string_view g : {"TANGLEWICK", "GRUMBLINS", "DEEPWALLOW", "RUMBLEDUM"})
         if (g == game) return true;
     return false;
 }
