@@ -1,0 +1,581 @@
+// FIZZLETOP played as a child plays it: aiming at the star on show, answering, holding Shift.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/display.h"
+#include "games/fizzletop/play.h"
+#include "games/fizzletop/scene.h"
+#include "host/bios_keys.h"
+#include "platform/graphics.h"
+#include "platform/machine.h"
+#include "shell/startup.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using fizzletop::Round;
+using fizzletop::StarColumnX;
+using fizzletop::StarCount;
+using platform::BiosKey;
+using platform::Display;
+using testing_support::Child;
+using testing_support::TestMachine;
+namespace Key = testing_support::Key;
+
+using Keys = std::vector<BiosKey>;
+using Decide = std::function<Keys()>;
+
+constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
+constexpr int BlocksInARound = 12;  // ten stars, the shot and the gun
+
+// The play viewport's top-left corner on the screen: under the title strip, from x = 0.
+constexpr int ViewTop = 13;
+
+const BiosKey Comma = *host::CharKey(',');
+const BiosKey FullStop = *host::CharKey('.');
+
+// Plays FIZZLETOP on the test machine as its entry would, graphics opened with background 0;
+// returns the exit code (0 when play returned).
+int Play(TestMachine& pc, uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
+{
+    return pc.Run([&] {
+        shell::DetectDisplay();
+        common::EnterGraphics(0);
+        fizzletop::PlayFizzletop(play_type, range_choice, speed_level);
+    });
+}
+
+uint8_t ViewPixel(const TestMachine& pc, int x, int y)
+{
+    return pc.PixelAt(x, y + ViewTop);
+}
+
+bool Hercules()
+{
+    return common::GraphDriver == common::HercDriver;
+}
+uint8_t HillColour()
+{
+    return Hercules() ? 1 : 3;
+}
+
+const fizzletop::Layout& Scene = Round.layout;
+
+int GunColumn()
+{
+    return (Round.gun_x / Scene.u - 1) / 2;
+}
+
+// The shortest way of the gun to column c: Space and Right step right, Left steps left.
+Keys MoveTo(int c)
+{
+    const int right = (c - GunColumn() + StarCount) % StarCount;
+    if (right <= StarCount / 2) return Keys(static_cast<size_t>(right), Key::Right);
+    return Keys(static_cast<size_t>(StarCount - right), Key::Left);
+}
+
+uint16_t ValueOnShow()
+{
+    return Round.star_value[Round.current];
+}
+bool OnShowIsGreater()
+{
+    return ValueOnShow() > Round.reference_value;
+}
+
+// The keys that bring the gun under the star on show and fire the right or the wrong answer.
+Decide Answer(bool right)
+{
+    return [right] {
+        Keys keys = MoveTo(Round.current);
+        keys.push_back(OnShowIsGreater() == right ? FullStop : Comma);
+        return keys;
+    };
+}
+
+// A look at the game while it waits for a key; no key is typed.
+Decide Look(std::function<void()> look)
+{
+    return [look = std::move(look)] {
+        look();
+        return Keys{};
+    };
+}
+
+// True when the screen shows star i's captured pixels with its corner at (x, y) of the play
+// viewport; `xor_with` is what lies under an XOR put (0 for a plain put).
+bool ShowsStar(const TestMachine& pc, int i, int x, int y, uint8_t xor_with = 0, int skip_rows = 0)
+{
+    const platform::Image& image = Round.stars[static_cast<size_t>(i)].image;
+    if (image.Empty()) return false;
+    const uint8_t* data = image.Data();
+    const int w = data[0] | data[1] << 8;
+    const int h = data[2] | data[3] << 8;
+    for (int row = skip_rows; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            if (ViewPixel(pc, x + col, y + row) != (data[4 + row * w + col] ^ xor_with))
+                return false;
+    return true;
+}
+
+int RankOf(uint16_t value)
+{
+    return static_cast<int>(std::find(Round.sorted_value.begin(), Round.sorted_value.end(), value) -
+                            Round.sorted_value.begin());
+}
+
+// Where star i belongs in its zone.
+fizzletop::Place SlotOf(int i)
+{
+    const uint16_t v = Round.star_value[static_cast<size_t>(i)];
+    return fizzletop::ZoneSlot(RankOf(v), v > Round.reference_value);
+}
+
+bool InItsSlot(const TestMachine& pc, int i)
+{
+    const fizzletop::Place slot = SlotOf(i);
+    const fizzletop::StarRecord& star = Round.stars[static_cast<size_t>(i)];
+    return star.done == 1 && star.left == slot.left && star.top == slot.top &&
+           ShowsStar(pc, i, slot.left, slot.top);
+}
+
+// The centre of chance oval n on the hill, in the play viewport.
+struct Point {
+    int x;
+    int y;
+};
+Point OvalCentre(int n)
+{
+    static constexpr std::array<int, 4> Twelfths = {3, 6, 8, 10};
+    static constexpr std::array<int, 4> Div = {20, 20, 40, 40};
+    static constexpr std::array<int, 4> CgaMul = {16, 15, 35, 33};
+    static constexpr std::array<int, 4> HercMul = {15, 14, 32, 30};
+    const size_t k = static_cast<size_t>(n);
+    return {(common::MaxX / 12) * Twelfths[k],
+            (common::MaxY / Div[k]) * (Hercules() ? HercMul[k] : CgaMul[k])};
+}
+bool OvalShown(const TestMachine& pc, int n)
+{
+    const Point p = OvalCentre(n);
+    return ViewPixel(pc, p.x, p.y) == (Hercules() ? 0 : 2);
+}
+
+// Passes everything to the test machine's host, and lets a test watch the polls and the tones.
+class Spy : public platform::Host {
+   public:
+    explicit Spy(TestMachine& pc) : pc_(pc) { pc_.Pc().host = this; }
+    ~Spy() override { pc_.Pc().host = &pc_.Host(); }
+    Spy(const Spy&) = delete;
+    Spy& operator=(const Spy&) = delete;
+
+    std::function<void(platform::Wait)> on_poll = [](platform::Wait) {};
+    std::function<void(uint16_t)> on_tone = [](uint16_t) {};
+
+    uint64_t Microseconds() override { return pc_.Host().Microseconds(); }
+    void Sleep(uint32_t micros) override { pc_.Host().Sleep(micros); }
+    void Poll(platform::Machine& m, platform::Wait why) override
+    {
+        pc_.Host().Poll(m, why);
+        on_poll(why);
+    }
+    void SpeakerChanged(uint64_t micros, uint16_t hz) override
+    {
+        pc_.Host().SpeakerChanged(micros, hz);
+        on_tone(hz);
+    }
+    void VideoModeChanged(const platform::Machine& m) override { pc_.Host().VideoModeChanged(m); }
+
+   private:
+    TestMachine& pc_;
+};
+
+// Shift keys the child holds down until the shot they fire starts to crackle: one pass's worth.
+class ShiftHand {
+   public:
+    explicit ShiftHand(Spy& spy)
+    {
+        spy.on_tone = [this](uint16_t) {
+            if (held_ == 0) return;
+            platform::Pc().keyboard.shift_flags &= static_cast<uint8_t>(~held_);
+            held_ = 0;
+        };
+    }
+    // Holds the keys now, typing `keys` with them.
+    Decide Hold(uint8_t bits, Keys keys = {})
+    {
+        return [this, bits, keys] {
+            held_ = bits;
+            platform::Pc().keyboard.shift_flags |= bits;
+            return keys;
+        };
+    }
+
+   private:
+    uint8_t held_ = 0;
+};
+
+// A tone and the tick boundaries it lasted over.
+struct Tone {
+    uint16_t hz = 0;
+    uint64_t ticks = 0;
+    bool operator==(const Tone&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tone& t)
+{
+    return os << '{' << t.hz << ", " << t.ticks << '}';
+}
+
+// The tones from speaker change `from` on, leaving out the crackles of the shots (1 ms steps)
+// and the short breaks between two sounds.
+std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
+{
+    const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
+    auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
+    const auto& log = pc.SpeakerLog();
+    std::vector<Tone> tones;
+    for (size_t i = from; i < log.size(); ++i) {
+        const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
+        if (end - log[i].micros < 20000) continue;
+        if (!tones.empty() && tones.back().hz == 0 && log[i].hz == 0) continue;
+        tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
+    }
+    // The silence the child waited in before looking is no part of it.
+    if (!tones.empty() && tones.back().hz == 0) tones.pop_back();
+    return tones;
+}
+
+Decide MarkTones(TestMachine& pc, size_t& mark)
+{
+    return Look([&pc, &mark] { mark = pc.SpeakerLog().size(); });
+}
+
+const std::vector<Tone> WrongTones = {{175, 3}, {131, 3}};
+
+// ---- The round played right ----------------------------------------------
+
+struct WinCase {
+    Display display;
+    uint8_t play_type;
+    uint8_t range_choice;
+};
+
+void PrintTo(const WinCase& w, std::ostream* os)
+{
+    *os << (w.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(w.play_type)
+        << " range " << int(w.range_choice);
+}
+
+class RightAnswers : public ::testing::TestWithParam<WinCase> {};
+
+// Nine right answers: every star flies to the slot of its rank in its zone, no two share one,
+// and the won round lines the stars up in ascending order across the hill.
+TEST_P(RightAnswers, SortEveryStarIntoItsSlotAndLineThemUp)
+{
+    const WinCase w = GetParam();
+    TestMachine pc(w.display);
+    Child child(pc);
+    child.Then(Key::Space);
+    for (int answer = 1; answer < StarCount - 1; ++answer) {
+        child.Then(Answer(true)).Then(Look([&, answer] {
+            std::set<std::pair<int, int>> slots;
+            for (int i = 0; i < StarCount; ++i) {
+                if (i == Round.reference || Round.stars[static_cast<size_t>(i)].done == 0) continue;
+                EXPECT_TRUE(InItsSlot(pc, i)) << "star " << i;
+                slots.insert({Round.stars[static_cast<size_t>(i)].left,
+                              Round.stars[static_cast<size_t>(i)].top});
+            }
+            EXPECT_EQ(slots.size(), static_cast<size_t>(answer));
+            EXPECT_EQ(Round.chances_left, 4);
+        }));
+    }
+    // The ninth answer wins: the stars line up with the tune, and the game waits for a key.
+    child.Then(Answer(true));
+    child.Then(Look([&] {
+        for (int m = 0; m < StarCount; ++m) {
+            const int x = StarColumnX(m);
+            const int y = Scene.lineup_y;
+            const int s = Scene.s;
+            const uint16_t value = Round.sorted_value[static_cast<size_t>(m)];
+            int j = 0;
+            while (Round.star_value[static_cast<size_t>(j)] != value) ++j;
+            const fizzletop::StarRecord& star = Round.stars[static_cast<size_t>(j)];
+            EXPECT_EQ(star.left, x - s) << "rank " << m;
+            EXPECT_EQ(star.top, y - s) << "rank " << m;
+            if (j == Round.reference) {
+                // Drawn afresh: a solid star on CGA, an outline on Hercules.
+                if (Hercules()) {
+                    EXPECT_EQ(ViewPixel(pc, x - s - 7, y), 0);
+                } else {
+                    EXPECT_EQ(ViewPixel(pc, x - s / 2, y), 2);
+                }
+            } else {
+                // Put with XOR over the hill; with Dominoes its label touches its top rows.
+                EXPECT_TRUE(ShowsStar(pc, j, x - s, y - s, HillColour(), 3)) << "rank " << m;
+            }
+            // Dominoes are labelled with their value above the star; numbers are not.
+            int dark_above = 0;
+            for (int dy = -4; dy <= 2; ++dy)
+                for (int dx = -8; dx <= 8; ++dx)
+                    dark_above += ViewPixel(pc, x + dx, y - s - 2 + dy) == 0;
+            if (w.play_type == 1) {
+                EXPECT_GT(dark_above, 0) << "rank " << m;
+            } else {
+                EXPECT_EQ(dark_above, 0) << "rank " << m;
+            }
+        }
+        // The stars sorted stay in their zones.
+        for (int i = 0; i < StarCount; ++i) {
+            if (i == Round.reference) continue;
+            const fizzletop::Place slot = SlotOf(i);
+            EXPECT_TRUE(ShowsStar(pc, i, slot.left, slot.top)) << "star " << i;
+        }
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, w.play_type, w.range_choice, 1), 0);
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fizzletop, RightAnswers,
+                         ::testing::Values(WinCase{Display::Cga, 2, 1}, WinCase{Display::Cga, 1, 1},
+                                           WinCase{Display::Cga, 2, 3},
+                                           WinCase{Display::Hercules, 1, 1},
+                                           WinCase{Display::Hercules, 2, 2}));
+
+// ---- Wrong answers and the chances ---------------------------------------
+
+struct ChanceCase {
+    uint8_t speed_level;
+    int chances;
+};
+
+class WrongAnswers : public ::testing::TestWithParam<ChanceCase> {};
+
+// Each wrong answer buzzes and paints out the oval of the highest number; the last chance ends
+// the round with the answers display: every star left flies to its slot, the ovals go.
+TEST_P(WrongAnswers, TakeTheOvalsFromTheHighestDownAndTheLastShowsTheAnswers)
+{
+    const ChanceCase c = GetParam();
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    size_t mark = 0;
+    int on_show = 0;
+    child.Then(Look([&] {
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(OvalShown(pc, n), n < c.chances) << "oval " << n;
+    }));
+    child.Then(Key::Space);
+    for (int wrong = 1; wrong < c.chances; ++wrong) {
+        child.Then(MarkTones(pc, mark)).Then(Answer(false)).Then(Look([&, wrong] {
+            EXPECT_EQ(Round.chances_left, c.chances - wrong);
+            for (int n = 0; n < 4; ++n)
+                EXPECT_EQ(OvalShown(pc, n), n < c.chances - wrong) << "oval " << n;
+            EXPECT_EQ(TonesSince(pc, mark), WrongTones);
+            int done = 0;
+            for (const fizzletop::StarRecord& star : Round.stars) done += star.done;
+            EXPECT_EQ(done, 1) << "only the reference has left the row";
+        }));
+    }
+    child.Then(MarkTones(pc, mark)).Then(Look([&] { on_show = Round.current; }));
+    child.Then(Answer(false)).Then(Look([&] {
+        EXPECT_EQ(Round.chances_left, 0);
+        for (int i = 0; i < StarCount; ++i) {
+            if (i == Round.reference) continue;
+            EXPECT_TRUE(InItsSlot(pc, i)) << "star " << i;
+        }
+        for (int n = 0; n < 4; ++n) EXPECT_FALSE(OvalShown(pc, n)) << "oval " << n;
+        // The buzz, then nine stars fly, one tone and a pause each; no line-up tune follows.
+        std::vector<Tone> answers = WrongTones;
+        answers.push_back({0, 9 + 9});
+        for (int star = 0; star < StarCount - 1; ++star) {
+            if (star > 0) answers.push_back({0, 9});
+            answers.push_back({1047, 2});
+        }
+        std::vector<Tone> tones = TonesSince(pc, mark);
+        // The two pauses of 9 ticks, and the end of the pass the buzz came in.
+        ASSERT_GT(tones.size(), 2u);
+        EXPECT_GE(tones[2].ticks, 18u);
+        EXPECT_LE(tones[2].ticks, 19u);
+        tones[2].ticks = 18;
+        EXPECT_EQ(tones, answers);
+        // The gun is gone: the hill shows where it stood.
+        EXPECT_EQ(ViewPixel(pc, Round.gun_x - Scene.s + 3, Scene.gun_y), HillColour());
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 2, c.speed_level), 0);
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fizzletop, WrongAnswers,
+                         ::testing::Values(ChanceCase{0, 4}, ChanceCase{1, 4}, ChanceCase{2, 3},
+                                           ChanceCase{3, 2}, ChanceCase{4, 1}),
+                         [](const ::testing::TestParamInfo<ChanceCase>& info) {
+                             return "Speed" + std::to_string(info.param.speed_level);
+                         });
+
+TEST(Fizzletop, AShotAtAColumnWithoutTheStarOnShowOnlyBuzzes)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    size_t mark = 0;
+    std::vector<uint8_t> page;
+    child.Then(Key::Space);
+    child.Then(Decide([] { return MoveTo((Round.current + 1) % StarCount); }));
+    child.Then(MarkTones(pc, mark)).Then(Look([&] {
+        page.assign(pc.Pc().video.pixels.begin(), pc.Pc().video.pixels.end());
+    }));
+    child.Then(Comma).Then(Look([&] {
+        EXPECT_EQ(Round.chances_left, 4);
+        EXPECT_EQ(Round.hit_column, GunColumn());
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), pc.Pc().video.pixels.begin()));
+        EXPECT_EQ(TonesSince(pc, mark), WrongTones);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 1, 0), 0);
+}
+
+// ---- The Shift keys ------------------------------------------------------
+
+// Holding both Shift keys fires once and judges GREATER, then LESS, for the same star: one of
+// them is right and sorts it, the other costs a chance.
+TEST(Fizzletop, BothShiftKeysJudgeGreaterThenLessAndCostOneChance)
+{
+    for (const uint64_t start : {0ull, 1ull, 2ull, 3ull}) {
+        SCOPED_TRACE(testing::Message() << "start " << start);
+        TestMachine pc(Display::Cga, {}, NineOClockUs + start * 3100000);
+        Spy spy(pc);
+        ShiftHand hand(spy);
+        Child child(pc);
+        size_t mark = 0;
+        int star = 0;
+        bool greater = false;
+        child.Then(Key::Space).Then(Decide([] { return MoveTo(Round.current); }));
+        child.Then(MarkTones(pc, mark)).Then(Look([&] {
+            star = Round.current;
+            greater = OnShowIsGreater();
+        }));
+        child.Then(hand.Hold(platform::LeftShiftBit | platform::RightShiftBit)).Then("wait:1");
+        child.Then(Look([&] {
+            EXPECT_EQ(Round.chances_left, 3);
+            EXPECT_TRUE(InItsSlot(pc, star));
+            EXPECT_FALSE(OvalShown(pc, 3));
+            const std::vector<Tone> tones = TonesSince(pc, mark);
+            // The star's tone first when GREATER is right, the buzz first when it is wrong.
+            const std::vector<Tone> sorted_first = {{1047, 2}, {175, 3}, {131, 3}};
+            const std::vector<Tone> buzz_first = {{175, 3}, {131, 3}, {1047, 2}};
+            EXPECT_EQ(tones, greater ? sorted_first : buzz_first);
+        }));
+        child.Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 2, 2, 1), 0);
+    }
+}
+
+// With Shift, the comma and full stop keys type "<" and ">", which fire nothing themselves:
+// the Shift key held decides, the left one LESS and the right one GREATER.
+TEST(Fizzletop, TheHeldShiftKeyDecidesWhatCommaAndFullStopFire)
+{
+    struct Case {
+        char key;
+        bool same_side;  // the Shift key held is the one of the star's side
+    };
+    for (const Case c : {Case{',', true}, Case{',', false}, Case{'.', true}, Case{'.', false}}) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.same_side ? " same side" : " other side"));
+        TestMachine pc(Display::Cga);
+        Spy spy(pc);
+        ShiftHand hand(spy);
+        Child child(pc);
+        int star = 0;
+        child.Then(Key::Space).Then(Decide([] { return MoveTo(Round.current); }));
+        child.Then(Decide([&] {
+            star = Round.current;
+            const bool right_shift = OnShowIsGreater() == c.same_side;
+            const BiosKey typed = *host::CharKey(c.key, {true, false, false});
+            EXPECT_EQ(typed.ch, c.key == ',' ? '<' : '>');
+            return hand.Hold(right_shift ? platform::RightShiftBit : platform::LeftShiftBit,
+                             {typed})();
+        }));
+        child.Then("wait:1").Then(Look([&] {
+            EXPECT_EQ(Round.chances_left, c.same_side ? 4 : 3);
+            EXPECT_EQ(Round.stars[static_cast<size_t>(star)].done, c.same_side ? 1 : 0);
+            if (c.same_side) {
+                EXPECT_TRUE(InItsSlot(pc, star));
+            }
+        }));
+        child.Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 2, 1, 1), 0);
+    }
+}
+
+// A Shift key held at the start starts the countdown and fires in the first pass.
+TEST(Fizzletop, AShiftKeyHeldAtTheStartFiresAtOnce)
+{
+    TestMachine pc(Display::Cga);
+    Spy spy(pc);
+    ShiftHand hand(spy);
+    Child child(pc);
+    int star = 0;
+    child.Then(Decide([] { return MoveTo(Round.current); }));
+    child.Then(Decide([&] {
+        star = Round.current;
+        return hand.Hold(OnShowIsGreater() ? platform::RightShiftBit : platform::LeftShiftBit,
+                         {Key::Space})();
+    }));
+    child.Then("wait:1").Then(Look([&] {
+        EXPECT_EQ(Round.stars[static_cast<size_t>(star)].done, 1);
+        EXPECT_EQ(Round.chances_left, 4);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 1, 1), 0);
+}
+
+// ---- The gun -------------------------------------------------------------
+
+bool GunShownAt(const TestMachine& pc, int column)
+{
+    // The gun's block over the hill, XORed: Ink2 on Ink3 gives colour 1.
+    return ViewPixel(pc, StarColumnX(column) - Scene.s + 3, Scene.gun_y) == 1;
+}
+
+TEST(Fizzletop, TheGunStepsAColumnEitherWayAndWrapsRound)
+{
+    struct Step {
+        BiosKey key;
+        int delta;
+    };
+    const Step kinds[] = {
+        {Key::Space, 1},           {Key::Right, 1},          {*host::CharKey('m'), 1},
+        {*host::CharKey('M'), 1},  {Key::Left, -1},          {*host::CharKey('k'), -1},
+        {*host::CharKey('K'), -1}, {*host::CharKey('a'), 0}, {Key::Up, 0}};
+    // Eleven steps right and eleven left of every kind: the gun passes from the last column to
+    // the first and back.
+    std::vector<Step> steps;
+    for (const Step& kind : kinds)
+        for (int k = 0; k < (kind.delta == 0 ? 1 : 11); ++k) steps.push_back(kind);
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    int column = 0;
+    bool wrapped_right = false;
+    bool wrapped_left = false;
+    child.Then(Look([&] { column = GunColumn(); })).Then(Key::Space);
+    for (const Step& step : steps) {
+        child.Then(step.key).Then(Look([&, step] {
+            const int next = (column + step.delta + StarCount) % StarCount;
+            wrapped_right = wrapped_right || (column == 9 && next == 0);
+            wrapped_left = wrapped_left || (column == 0 && next == 9);
+            column = next;
+            EXPECT_EQ(GunColumn(), column);
+            for (int c = 0; c < StarCount; ++c) EXPECT_EQ(GunShownAt(pc, c), c == column) << c;
+        }));
+    }
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 1, 0), 0);
+    EXPECT_TRUE(wrapped_right);
+    EXPECT_TRUE(wrapped_left);
+}
+
+}  // namespace
