@@ -48,6 +48,27 @@ std::optional<uint64_t> TimeOfDay(std::string_view text)
 
 }  // namespace
 
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte > 0x7E) {
+            constexpr std::string_view Hex = "0123456789abcdef";
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error)
 {
     Options o;
@@ -61,7 +82,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
         const bool has_value = eq != std::string::npos;
         auto bad = [&](std::string_view what) {
-            error = "gtn: " + std::string(what) + " '" + arg + "' (try gtn --help)";
+            error = "gtn: " + std::string(what) + " '" + Printable(arg) + "' (try gtn --help)";
             return std::nullopt;
         };
         auto flag = [&](bool& field) {

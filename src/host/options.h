@@ -50,6 +50,10 @@ struct OptionHelp {
 // The machine options, in the order --help and the manual page list them.
 std::span<const OptionHelp> MachineOptionHelp();
 
+// The text as a message may show it, on one line: control characters and bytes past 126 are
+// written as \n, \t or \xNN, so a bad value can neither break the line nor reach the terminal.
+std::string Printable(std::string_view text);
+
 // The --help text.
 std::string HelpText();
 
