@@ -14,16 +14,6 @@
 #include "platform/system.h"
 #include "score/score.h"
 
-// Until the score record is in: the counters of one call.
-namespace score {
-namespace {
-int16_t RoundsPlayed = -1;
-int16_t RoundsWon = 0;
-uint8_t RoundWon = 0;
-void FizzletopPhrase(int) {}
-}  // namespace
-}  // namespace score
-
 namespace fizzletop {
 namespace {
 
@@ -200,7 +190,8 @@ uint8_t ReadGameKey()
 // How a round ended.
 enum class Ending : uint8_t { Esc, TimeUp, Next };
 
-void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
+void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
+                const score::Counters& counters)
 {
     const Speed& speed = SpeedOf(speed_level);
     const bool strip = speed_level != 0;
@@ -211,7 +202,7 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
     Round.hit_column = 0;
 
     platform::ClearDevice();
-    common::TitlePanel("FIZZLETOP", common::Ink2);
+    score::ScoreHeader(score::Game::Fizzletop, counters);
     PlayViewport(false);
     if (strip) {
         CountdownFooter(speed.name, "COUNTDOWN", common::Ink2);
@@ -246,11 +237,12 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
 }
 
 // One round from a fresh screen to its end.
-Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
+Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
+                 score::Counters& counters)
 {
     const SpritesReleased release;
     const bool strip = speed_level != 0;
-    SetUpRound(play_type, range_choice, speed_level);
+    SetUpRound(play_type, range_choice, speed_level, counters);
 
     common::FlushKeys();
     if (platform::ReadKey() == EscKey) return Ending::Esc;
@@ -272,14 +264,14 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
         CountdownStep(strip);
         key = PlayKey();
         ShiftKeys();
-        score::RoundWon = AllDone() ? 1 : 0;
-    } while (key != EscKey && score::RoundWon == 0 && Round.chances_left != 0 &&
+        counters.RoundWon = AllDone() ? 1 : 0;
+    } while (key != EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
              Round.countdown != 0);
 
     if (key == EscKey) return Ending::Esc;
     if (Round.countdown == 0) return Ending::TimeUp;
     AnswersDisplay();
-    if (score::RoundWon != 0) LineUp(score::FizzletopPhrase);
+    if (counters.RoundWon != 0) LineUp();
     platform::NoSound();
     common::FlushKeys();
     return ReadGameKey() == EscKey ? Ending::Esc : Ending::Next;
@@ -314,16 +306,13 @@ bool RightShiftDown()
 
 void PlayFizzletop(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
 {
-    score::RoundsWon = 0;
-    score::RoundsPlayed = -1;
-    score::RoundWon = 0;
+    score::Counters counters;
+    const score::Settings settings = {play_type, range_choice, speed_level, 0};
     while (true) {
         Round.countdown = CountdownStart;
         Round.shift_fire = {};
-        if (score::RoundWon != 0) ++score::RoundsWon;
-        ++score::RoundsPlayed;
-        if (static_cast<uint16_t>(score::RoundsPlayed) == score::ScoreLevel) return;
-        if (PlayRound(play_type, range_choice, speed_level) == Ending::Esc) return;
+        if (score::RoundBookkeeping(score::Game::Fizzletop, counters, settings)) return;
+        if (PlayRound(play_type, range_choice, speed_level, counters) == Ending::Esc) return;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "drawing/items.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "score/score.h"
 
 namespace fizzletop {
 
@@ -504,7 +505,7 @@ void AnswersDisplay()
     for (int n = 0; n < 4; ++n) DrawChanceOval(n, 0);
 }
 
-void LineUp(void (*phrase)(int m))
+void LineUp()
 {
     const uint16_t s = Round.layout.s;
     const auto y = static_cast<int16_t>(Round.layout.lineup_y);
@@ -540,7 +541,7 @@ void LineUp(void (*phrase)(int m))
             PutStar(j);
             if (pips) drawing::DrawNumber(x, label_y, value, common::Ink0, 1);
         }
-        phrase(m);
+        score::PlayPhrase(score::Game::Fizzletop, static_cast<uint8_t>(m));
     }
     platform::NoSound();
 }

@@ -120,8 +120,9 @@ void MoveToLess(int i, int n);
 
 // Shows where every star not sorted belonged, and paints the ovals out.
 void AnswersDisplay();
-// After a won round: the stars line up in ascending order, each with its phrase m of the tune.
-void LineUp(void (*phrase)(int m));
+// After a won round: the stars line up in ascending order, star m with phrase m of the game's
+// tune.
+void LineUp();
 
 // Frees the twelve sprites.
 void ReleaseSprites();
