@@ -272,11 +272,11 @@ void PrintTo(const WinCase& w, std::ostream* os)
         << " range " << int(w.range_choice);
 }
 
-class RightAnswers : public ::testing::TestWithParam<WinCase> {};
+class FizzletopRightAnswers : public ::testing::TestWithParam<WinCase> {};
 
 // Nine right answers: every star flies to the slot of its rank in its zone, no two share one,
 // and the won round lines the stars up in ascending order across the hill.
-TEST_P(RightAnswers, SortEveryStarIntoItsSlotAndLineThemUp)
+TEST_P(FizzletopRightAnswers, SortEveryStarIntoItsSlotAndLineThemUp)
 {
     const WinCase w = GetParam();
     TestMachine pc(w.display);
@@ -342,7 +342,7 @@ TEST_P(RightAnswers, SortEveryStarIntoItsSlotAndLineThemUp)
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fizzletop, RightAnswers,
+INSTANTIATE_TEST_SUITE_P(Fizzletop, FizzletopRightAnswers,
                          ::testing::Values(WinCase{Display::Cga, 2, 1}, WinCase{Display::Cga, 1, 1},
                                            WinCase{Display::Cga, 2, 3},
                                            WinCase{Display::Hercules, 1, 1},
@@ -355,11 +355,11 @@ struct ChanceCase {
     int chances;
 };
 
-class WrongAnswers : public ::testing::TestWithParam<ChanceCase> {};
+class FizzletopWrongAnswers : public ::testing::TestWithParam<ChanceCase> {};
 
 // Each wrong answer buzzes and paints out the oval of the highest number; the last chance ends
 // the round with the answers display: every star left flies to its slot, the ovals go.
-TEST_P(WrongAnswers, TakeTheOvalsFromTheHighestDownAndTheLastShowsTheAnswers)
+TEST_P(FizzletopWrongAnswers, TakeTheOvalsFromTheHighestDownAndTheLastShowsTheAnswers)
 {
     const ChanceCase c = GetParam();
     TestMachine pc(Display::Cga);
@@ -411,7 +411,7 @@ TEST_P(WrongAnswers, TakeTheOvalsFromTheHighestDownAndTheLastShowsTheAnswers)
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fizzletop, WrongAnswers,
+INSTANTIATE_TEST_SUITE_P(Fizzletop, FizzletopWrongAnswers,
                          ::testing::Values(ChanceCase{0, 4}, ChanceCase{1, 4}, ChanceCase{2, 3},
                                            ChanceCase{3, 2}, ChanceCase{4, 1}),
                          [](const ::testing::TestParamInfo<ChanceCase>& info) {
@@ -577,5 +577,190 @@ TEST(Fizzletop, TheGunStepsAColumnEitherWayAndWrapsRound)
     EXPECT_TRUE(wrapped_right);
     EXPECT_TRUE(wrapped_left);
 }
+
+// ---- The countdown -------------------------------------------------------
+
+struct CountdownCase {
+    uint8_t speed_level;
+    uint32_t step_ticks;
+};
+
+class FizzletopCountdown : public ::testing::TestWithParam<CountdownCase> {};
+
+// Left alone the countdown steps every StepTicks ticks from 90; the steps to 9 .. 0 buzz, and
+// their buzz delays the next step as a shot would. At 0 the next round starts at once.
+TEST_P(FizzletopCountdown, StepsEveryStepTicksBuzzesAtTheEndAndStartsTheNextRound)
+{
+    const CountdownCase c = GetParam();
+    TestMachine pc(Display::Cga);
+    Spy spy(pc);
+    Child child(pc);
+    std::vector<std::pair<uint64_t, int>> steps;  // elapsed tick, the number after the step
+    spy.on_poll = [&](platform::Wait) {
+        const int number = Round.countdown;
+        if (steps.empty() || steps.back().second != number)
+            steps.push_back({pc.Host().ElapsedTicks(), number});
+    };
+    size_t mark = 0;
+    uint64_t zero_at = 0;
+    child.Then(Key::Space).Then(MarkTones(pc, mark)).Then(*host::CharKey('a'));
+    child.Then("wait:" + std::to_string(95 * c.step_ticks + 40));
+    child.Then(Look([&] {
+        // The second round waits for its start: its countdown is full again, its ovals back.
+        EXPECT_EQ(Round.countdown, 90);
+        EXPECT_EQ(Round.chances_left, c.speed_level == 4 ? 1 : 5 - c.speed_level);
+        EXPECT_EQ(pc.LiveHeapBlocks(), BlocksInARound);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 2, c.speed_level), 0);
+
+    // 90 at the start, then 89 .. 0, then 90 again for the second round.
+    ASSERT_EQ(steps.size(), 92u);
+    for (size_t k = 1; k < 91; ++k) {
+        ASSERT_EQ(steps[k].second, 90 - static_cast<int>(k));
+        if (k == 1) continue;
+        const uint64_t gap = steps[k].first - steps[k - 1].first;
+        const uint64_t buzz = steps[k - 1].second < 10 ? 2 : 0;
+        EXPECT_EQ(gap, c.step_ticks + buzz) << "step to " << steps[k].second;
+        if (steps[k].second == 0) zero_at = steps[k].first;
+    }
+    // The buzzes of the last ten steps, then straight on to the next round's reference tone
+    // after its 20 ticks of blinking: no answers display.
+    std::vector<Tone> tones = TonesSince(pc, mark);
+    std::vector<Tone> expected;
+    for (int step = 9; step >= 0; --step) {
+        expected.push_back({175, 1});
+        expected.push_back({131, 1});
+        if (step > 0) expected.push_back({0, c.step_ticks});
+    }
+    expected.push_back({1047, 2});
+    // The pause holds the rest of the last pass and the 20 ticks of the blink.
+    ASSERT_EQ(tones.size(), 31u);
+    EXPECT_GE(tones[29].ticks, 20u);
+    EXPECT_LE(tones[29].ticks, 21u);
+    tones.erase(tones.begin() + 29);
+    EXPECT_EQ(tones, expected);
+    EXPECT_LE(steps[91].first, zero_at + 3) << "the next round is set up at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fizzletop, FizzletopCountdown,
+                         ::testing::Values(CountdownCase{1, 9}, CountdownCase{2, 6},
+                                           CountdownCase{3, 3}, CountdownCase{4, 2}),
+                         [](const ::testing::TestParamInfo<CountdownCase>& info) {
+                             return "Speed" + std::to_string(info.param.speed_level);
+                         });
+
+// The countdown strip at the bottom shows the speed's name and "COUNTDOWN" with the number
+// between them; at NO TIME LIMIT the hill reaches down to the frame and nothing counts down.
+TEST(Fizzletop, NoTimeLimitDrawsNoStripAndNeverCountsDown)
+{
+    for (const uint8_t speed : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "speed " << int(speed));
+        TestMachine pc(Display::Cga);
+        Child child(pc);
+        child.Then(Key::Space).Then(*host::CharKey('a')).Then("wait:300").Then(Look([&] {
+            const int strip_top = common::MaxY - 12;
+            int hill = 0;
+            int strip_frame = 0;
+            for (int x = 1; x < common::MaxX; ++x) {
+                hill += pc.PixelAt(x, common::MaxY - 1) == 3;
+                strip_frame += pc.PixelAt(x, strip_top) == 2;
+            }
+            if (speed == 0) {
+                EXPECT_EQ(hill, common::MaxX - 1);
+                EXPECT_EQ(strip_frame, 0);
+                EXPECT_EQ(Round.countdown, 90);
+            } else {
+                EXPECT_EQ(hill, 0);
+                EXPECT_EQ(strip_frame, common::MaxX - 1);
+                EXPECT_LT(Round.countdown, 90);
+                // Texts at both ends and the number in the middle, in colour 3.
+                for (const int x : {5, common::MaxX / 2 - 8, common::MaxX - 5 - 72}) {
+                    int lit = 0;
+                    for (int dx = 0; dx < 16; ++dx)
+                        for (int y = strip_top + 2; y < strip_top + 10; ++y)
+                            lit += pc.PixelAt(x + dx, y) == 3;
+                    EXPECT_GT(lit, 10) << "x " << x;
+                }
+            }
+        }));
+        child.Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 2, 1, speed), 0);
+    }
+}
+
+// An arrow key that starts the round is read as its 0; its code goes with the pending keys,
+// so it neither moves the gun nor starts the countdown, which waits for the next key.
+TEST(Fizzletop, StartingWithAnArrowKeyDiscardsItsCode)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    int column = 0;
+    child.Then(Look([&] { column = GunColumn(); })).Then(Key::Right).Then("wait:40");
+    child.Then(Look([&] {
+        EXPECT_EQ(GunColumn(), column);
+        EXPECT_EQ(Round.countdown, 90);
+    }));
+    child.Then(Key::Right).Then("wait:20").Then(Look([&] {
+        EXPECT_EQ(GunColumn(), (column + 1) % StarCount);
+        EXPECT_EQ(Round.countdown, 90 - 20 / 9);
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 1, 1), 0);
+}
+
+// ---- Every way out of a round --------------------------------------------
+
+struct Ending {
+    const char* name;
+    std::function<void(Child&)> play;
+    uint64_t max_ticks;  // 0: no limit
+    int exit_code;
+};
+
+void PrintTo(const Ending& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+class FizzletopEndings : public ::testing::TestWithParam<Ending> {};
+
+// At EXPERT (one chance) in "0 to 999".
+TEST_P(FizzletopEndings, ReleaseEveryImage)
+{
+    const Ending& e = GetParam();
+    host::HeadlessConfig config;
+    config.max_ticks = e.max_ticks;
+    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
+    Child child(pc);
+    int live_in_round = 0;
+    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); }));
+    e.play(child);
+    EXPECT_EQ(Play(pc, 2, 3, 4), e.exit_code);
+    EXPECT_EQ(live_in_round, BlocksInARound);
+    EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fizzletop, FizzletopEndings,
+    ::testing::Values(Ending{"EscAtTheStart", [](Child& c) { c.Then(Key::Esc); }, 0, 0},
+                      Ending{"EscInPlay", [](Child& c) { c.Then("space right esc"); }, 0, 0},
+                      Ending{"EscAfterTheAnswers",
+                             [](Child& c) {
+                                 c.Then(Key::Space).Then(Answer(false)).Then(Look([] {
+                                     EXPECT_EQ(Round.chances_left, 0);
+                                     for (const fizzletop::StarRecord& star : Round.stars)
+                                         EXPECT_EQ(star.done, 1);
+                                 }));
+                                 c.Then(Key::Esc);
+                             },
+                             0, 0},
+                      Ending{"TimeUpThenEscAtTheNextStart",
+                             [](Child& c) { c.Then("space a wait:250 esc"); }, 0, 0},
+                      // Virtual time runs out while the second round's reference blinks.
+                      Ending{"StoppedInTheBlink", [](Child& c) { c.Then("space a wait:250"); }, 220,
+                             4},
+                      Ending{"StoppedWaitingForAKey", [](Child& c) { c.Then(Key::Space); }, 0, 3}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
 }  // namespace
