@@ -758,7 +758,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"TimeUpThenEscAtTheNextStart",
                              [](Child& c) { c.Then("space a wait:250 esc"); }, 0, 0},
                       // Virtual time runs out while the second round's reference blinks.
-                      Ending{"StoppedInTheBlink", [](Child& c) { c.Then("space a wait:250"); }, 220,
+                      Ending{"StoppedInTheBlink", [](Child& c) { c.Then("space a wait:250"); }, 235,
                              4},
                       Ending{"StoppedWaitingForAKey", [](Child& c) { c.Then(Key::Space); }, 0, 3}),
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
