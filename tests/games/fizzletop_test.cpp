@@ -763,4 +763,218 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"StoppedWaitingForAKey", [](Child& c) { c.Then(Key::Space); }, 0, 3}),
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
+// ---- The scene -----------------------------------------------------------
+
+struct Size {
+    int w;
+    int h;
+    bool operator==(const Size&) const = default;
+};
+
+Size SizeOf(const platform::Image& image)
+{
+    const uint8_t* data = image.Data();
+    return {data[0] | data[1] << 8, data[2] | data[3] << 8};
+}
+
+struct SceneCase {
+    Display display;
+    std::array<int, 6> grid;  // u, S, star row, gun row, line-up row, zone line
+    Size star;
+    Size shot;
+    Size gun;
+    Point in_disc;     // from a star's centre: on its disc
+    Point past_disc;   // from a star's centre: between two points, off the disc
+    uint8_t lit;       // Ink2 and Ink3: the disc, the zone lines and the middle zone
+    uint8_t item;      // the colour of the numbers on the stars
+    int sparkle_drop;  // how far below a star's corner its sparkles begin
+};
+constexpr std::array<SceneCase, 2> SceneCases = {{
+    {Display::Cga,
+     {16, 14, 104, 165, 152, 85},
+     {29, 29},
+     {7, 7},
+     {29, 22},
+     {7, 5},
+     {10, 9},
+     2,
+     1,
+     0},
+    {Display::Hercules,
+     {36, 26, 182, 301, 266, 157},
+     {53, 53},
+     {13, 13},
+     {53, 40},
+     {13, 8},
+     {16, 12},
+     1,
+     0,
+     5},
+}};
+
+// The stars, the zones, the hill and the sprites stand where the layout puts them, with the
+// Hercules star shrunk by the aspect, its disc smaller against its points and its items dark.
+TEST(Fizzletop, TheSceneStandsOnItsGridOnBothDisplays)
+{
+    for (const SceneCase& sc : SceneCases) {
+        SCOPED_TRACE(testing::Message() << "display " << int(sc.display));
+        TestMachine pc(sc.display);
+        Child child(pc);
+        child
+            .Then(Look([&] {
+                const std::array<int, 6> grid = {Scene.u,     Scene.s,        Scene.row_y,
+                                                 Scene.gun_y, Scene.lineup_y, Scene.zone_line};
+                EXPECT_EQ(grid, sc.grid);
+                EXPECT_EQ(SizeOf(Round.stars[0].image), sc.star);
+                EXPECT_EQ(SizeOf(Round.shot), sc.shot);
+                EXPECT_EQ(SizeOf(Round.gun), sc.gun);
+                const int s = Scene.s;
+                const int w = common::MaxX + 1;
+                for (int i = 0; i < StarCount; ++i) {
+                    if (i == Round.reference) continue;
+                    const int x = StarColumnX(i);
+                    const int y = Scene.row_y;
+                    EXPECT_EQ(ViewPixel(pc, x + sc.in_disc.x, y + sc.in_disc.y), sc.lit) << i;
+                    EXPECT_EQ(ViewPixel(pc, x + sc.past_disc.x, y + sc.past_disc.y), 0) << i;
+                    EXPECT_EQ(ViewPixel(pc, x - s, y), HillColour()) << "a point's tip " << i;
+                    int item = 0;
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -4; dx <= 4; ++dx)
+                            item += ViewPixel(pc, x + dx, y + dy) == sc.item;
+                    EXPECT_GT(item, 3) << i;
+                }
+                // The zone lines and the solid middle zone; the LESS zone is empty.
+                EXPECT_EQ(ViewPixel(pc, 3, Scene.zone_line), sc.lit);
+                EXPECT_EQ(ViewPixel(pc, (4 * w) / 10, Scene.zone_line - 3), sc.lit);
+                EXPECT_EQ(ViewPixel(pc, (4 * w) / 10 + 2, Scene.zone_line - 2), HillColour());
+                EXPECT_EQ(ViewPixel(pc, w / 10, 5 * s), 0);
+                EXPECT_EQ(ViewPixel(pc, w / 20, 2 * s - 1), sc.lit) << "the LESS label's box";
+                // The hill below the ovals.
+                EXPECT_EQ(ViewPixel(pc, w / 2, (common::MaxY / 10) * 8 + 20), HillColour());
+                // The sparkles where the reference left the row: on Hercules they start 5
+                // rows lower and reach 5 rows past the star's box.
+                const fizzletop::StarRecord& ref = Round.stars[Round.reference];
+                int top_rows = 0;
+                int past_box = 0;
+                for (int dx = 0; dx < 2 * s; ++dx) {
+                    for (int dy = 0; dy < 5; ++dy)
+                        if (ref.top + dy != Scene.zone_line)  // it crosses the Hercules row
+                            top_rows += ViewPixel(pc, ref.left + dx, ref.top + dy) != 0;
+                    for (int dy = 2 * s; dy < 2 * s + 3; ++dy)
+                        past_box += ViewPixel(pc, ref.left + dx, ref.top + dy) != 0;
+                }
+                EXPECT_EQ(top_rows > 0, sc.sparkle_drop == 0);
+                EXPECT_EQ(past_box > 0, sc.sparkle_drop > 0);
+            }))
+            .Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 2, 2, 1), 0);
+    }
+}
+
+// The reference's item blinks ten times, a tick hidden and a tick shown, before the reference
+// leaves the row; on CGA its hiding colour is black, on Hercules the disc's own.
+TEST(Fizzletop, TheReferenceBlinksTenTimesThenLeavesTheRow)
+{
+    for (const Display display : {Display::Cga, Display::Hercules}) {
+        for (const uint8_t play_type : {1, 2}) {
+            SCOPED_TRACE(testing::Message()
+                         << "display " << int(display) << " play " << int(play_type));
+            TestMachine pc(display);
+            Spy spy(pc);
+            Child child(pc);
+            std::vector<char> states;  // 'N' shown, 'H' hidden, 'G' gone from the row
+            spy.on_poll = [&](platform::Wait why) {
+                if (why != platform::Wait::Ticks || !common::OnHercules() != !Hercules()) return;
+                if (pc.Pc().video.kind == platform::VideoKind::Text) return;
+                const int x = StarColumnX(Round.reference);
+                const int y = Scene.row_y;
+                const uint8_t disc = Hercules() ? 1 : 2;
+                char state = 'G';
+                if (Scene.s != 0 && ViewPixel(pc, x + Scene.s / 2, y) == disc) {
+                    int dark = 0;
+                    for (int dy = -Scene.s / 4; dy <= Scene.s / 4; ++dy)
+                        for (int dx = -Scene.s / 4; dx <= Scene.s / 4; ++dx)
+                            dark += ViewPixel(pc, x + dx, y + dy) == 0;
+                    state = (dark > 0) == Hercules() ? 'N' : 'H';
+                }
+                if (states.empty() || states.back() != state) states.push_back(state);
+            };
+            child.Then(Key::Esc);
+            EXPECT_EQ(Play(pc, play_type, 1, 0), 0);
+            std::string seen(states.begin(), states.end());
+            const size_t first = seen.find_first_not_of('G');
+            ASSERT_NE(first, std::string::npos);
+            EXPECT_EQ(seen.substr(first), "HNHNHNHNHNHNHNHNHNHNG");
+        }
+    }
+}
+
+// ---- The values ----------------------------------------------------------
+
+struct RangeCase {
+    uint8_t play_type;
+    uint8_t range_choice;
+    uint16_t size;  // values 0 .. size - 1
+};
+
+void PrintTo(const RangeCase& r, std::ostream* os)
+{
+    *os << "play " << int(r.play_type) << " range " << int(r.range_choice);
+}
+
+class FizzletopRanges : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(FizzletopRanges, GiveTenDistinctValuesOfTheRange)
+{
+    const RangeCase r = GetParam();
+    TestMachine pc(Display::Cga);
+    platform::Randomize();
+    std::set<uint16_t> seen;
+    for (int draw = 0; draw < 300; ++draw) {
+        fizzletop::PickTenValues(r.play_type, r.range_choice);
+        const std::set<uint16_t> values(Round.star_value.begin(), Round.star_value.end());
+        ASSERT_EQ(values.size(), 10u) << "draw " << draw;
+        EXPECT_LT(*values.rbegin(), r.size);
+        seen.insert(values.begin(), values.end());
+    }
+    if (r.size == 10) {
+        EXPECT_EQ(seen.size(), 10u);
+    } else {
+        EXPECT_GT(*seen.rbegin(), r.size - r.size / 10) << "the top of the range comes up";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fizzletop, FizzletopRanges,
+                         ::testing::Values(RangeCase{1, 1, 10}, RangeCase{2, 1, 10},
+                                           RangeCase{2, 2, 100}, RangeCase{2, 3, 1000}));
+
+// Over many rounds the reference is never the smallest or the largest value, so both zones get
+// a star; with the digits it is one of 1 .. 8, and each of them comes up.
+TEST(Fizzletop, TheReferenceIsNeverTheSmallestOrTheLargest)
+{
+    for (const uint8_t range : {1, 3}) {
+        std::set<uint16_t> references;
+        for (uint64_t start = 0; start < 40; ++start) {
+            TestMachine pc(Display::Cga, {}, NineOClockUs + start * 1300000);
+            Child child(pc);
+            child
+                .Then(Look([&] {
+                    EXPECT_NE(Round.reference_value, Round.sorted_value[0]);
+                    EXPECT_NE(Round.reference_value, Round.sorted_value[9]);
+                    EXPECT_EQ(Round.star_value[Round.reference], Round.reference_value);
+                    EXPECT_TRUE(
+                        std::is_sorted(Round.sorted_value.begin(), Round.sorted_value.end()));
+                    references.insert(Round.reference_value);
+                }))
+                .Then(Key::Esc);
+            EXPECT_EQ(Play(pc, 2, range, 0), 0);
+        }
+        if (range == 1) {
+            EXPECT_EQ(references, (std::set<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+        } else {
+            EXPECT_GT(references.size(), 30u);
+        }
+    }
+}
+
 }  // namespace
