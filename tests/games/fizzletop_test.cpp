@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "common/display.h"
+#include "common/helpers.h"
 #include "games/fizzletop/play.h"
 #include "games/fizzletop/scene.h"
 #include "host/bios_keys.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "score/score.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
 
@@ -258,6 +260,34 @@ Decide MarkTones(TestMachine& pc, size_t& mark)
 
 const std::vector<Tone> WrongTones = {{175, 3}, {131, 3}};
 
+// The notes of FIZZLETOP's tune, phrase by phrase; a break between two equal notes is too short
+// to count.
+const std::array<std::vector<Tone>, 14> Phrases = {{
+    {{698, 8}, {698, 8}},
+    {{1047, 8}, {1047, 8}},
+    {{1174, 8}},
+    {{1174, 8}},
+    {{1047, 16}},
+    {{932, 8}, {932, 8}},
+    {{880, 8}, {880, 8}},
+    {{784, 8}},
+    {{784, 8}},
+    {{698, 16}},
+    {{1047, 8}, {1047, 8}},
+    {{932, 8}, {932, 8}},
+    {{880, 8}, {880, 8}},
+    {{784, 16}},
+}};
+
+std::vector<Tone> PhraseTones(int first, int last)
+{
+    std::vector<Tone> tones;
+    for (int p = first; p <= last; ++p)
+        tones.insert(tones.end(), Phrases[static_cast<size_t>(p)].begin(),
+                     Phrases[static_cast<size_t>(p)].end());
+    return tones;
+}
+
 // ---- The round played right ----------------------------------------------
 
 struct WinCase {
@@ -296,7 +326,8 @@ TEST_P(FizzletopRightAnswers, SortEveryStarIntoItsSlotAndLineThemUp)
         }));
     }
     // The ninth answer wins: the stars line up with the tune, and the game waits for a key.
-    child.Then(Answer(true));
+    size_t mark = 0;
+    child.Then(MarkTones(pc, mark)).Then(Answer(true));
     child.Then(Look([&] {
         for (int m = 0; m < StarCount; ++m) {
             const int x = StarColumnX(m);
@@ -340,6 +371,14 @@ TEST_P(FizzletopRightAnswers, SortEveryStarIntoItsSlotAndLineThemUp)
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, w.play_type, w.range_choice, 1), 0);
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+    // The star's tone, the two pauses of the answers display with no star left, then one phrase
+    // of the tune for each star of the line-up.
+    std::vector<Tone> tones = TonesSince(pc, mark);
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[0], (Tone{1047, 2}));
+    EXPECT_GE(tones[1].ticks, 18u);
+    EXPECT_EQ(tones[1].hz, 0);
+    EXPECT_EQ(std::vector<Tone>(tones.begin() + 2, tones.end()), PhraseTones(0, 9));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fizzletop, FizzletopRightAnswers,
@@ -974,6 +1013,120 @@ TEST(Fizzletop, TheReferenceIsNeverTheSmallestOrTheLargest)
         } else {
             EXPECT_GT(references.size(), 30u);
         }
+    }
+}
+
+// ---- Scoring -------------------------------------------------------------
+
+// True when the screen box (x0, y0)-(x1, y1) shows what `draw` draws there on a blank page, in
+// screen coordinates; the screen and the drawing state are left as they were.
+bool ShowsDrawing(TestMachine& pc, int x0, int y0, int x1, int y1,
+                  const std::function<void()>& draw)
+{
+    platform::Machine& m = pc.Pc();
+    const auto pixels = m.video.pixels;
+    const platform::BgiState bgi = m.bgi;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            m.video.pixels[static_cast<size_t>(y * m.video.width + x)] = 0;
+    common::FullViewport();
+    draw();
+    bool same = true;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t at = static_cast<size_t>(y * m.video.width + x);
+            same = same && m.video.pixels[at] == pixels[at];
+        }
+    m.video.pixels = pixels;
+    m.bgi = bgi;
+    return same;
+}
+
+// Text in the default font at a size, justified about (x, y) of the screen, in a colour.
+std::function<void()> Text(int x, int y, std::string text, uint16_t h, uint16_t v, uint8_t colour,
+                           uint16_t size = 1)
+{
+    return [=] {
+        platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, size);
+        platform::SetTextJustify(h, v);
+        platform::SetColor(colour);
+        platform::OutTextXY(static_cast<int16_t>(x), static_cast<int16_t>(y), text);
+    };
+}
+
+// The header of every round counts the rounds played and won; after the last round the score
+// record sums them up, with the tune when every round was won, and waits for C.
+TEST(Fizzletop, AScoredGameEndsWithTheScoreRecord)
+{
+    for (const bool lose_one : {false, true}) {
+        SCOPED_TRACE(lose_one ? "four of five" : "full marks");
+        TestMachine pc(Display::Cga, {"/0V"});
+        score::ScoreLevel = 5;
+        Child child(pc);
+        size_t mark = 0;
+        int won = 0;
+        for (int round = 0; round < 5; ++round) {
+            child.Then(Look([&, round] {
+                const int max_x = common::MaxX;
+                const std::string left = "Played: " + std::to_string(round);
+                const std::string right = "Score: " + std::to_string(won) + "[5]";
+                EXPECT_TRUE(ShowsDrawing(
+                    pc, 1, 2, max_x / 2 - 40, 10,
+                    Text(5, 2, left, platform::LeftText, platform::TopText, common::Ink3)))
+                    << left;
+                EXPECT_TRUE(ShowsDrawing(pc, max_x / 2 + 40, 2, max_x, 10,
+                                         Text(max_x - 5, 2, right, platform::RightText,
+                                              platform::TopText, common::Ink3)))
+                    << right;
+                EXPECT_TRUE(ShowsDrawing(pc, max_x / 2 - 40, 2, max_x / 2 + 40, 10,
+                                         Text(max_x / 2, 2, "FIZZLETOP", platform::CenterText,
+                                              platform::TopText, common::Ink1)));
+            }));
+            child.Then(Key::Space);
+            const bool lose = lose_one && round == 2;
+            for (int answer = 0; answer < (lose ? 4 : 9); ++answer) child.Then(Answer(!lose));
+            if (!lose) child.Then(Look([&] { ++won; }));
+            if (round == 4) child.Then(MarkTones(pc, mark));
+            child.Then(Key::Space);
+        }
+        child.Then(Look([&] {
+            const int max_x = common::MaxX;
+            const int row = common::MaxY / 6;
+            const std::array<std::string, 4> lines = {
+                "Speed:  BEGINNER", "Play :  NUMBERS ", "Range:  0 to 99",
+                std::string("Score:  ") + (lose_one ? "4" : "5") + " out of 5"};
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const int y = ViewTop + static_cast<int>(k + 1) * row;
+                EXPECT_TRUE(ShowsDrawing(pc, max_x / 4 + 1, y - 4, max_x - 2, y + 4,
+                                         Text(max_x / 4 + 1, y, lines[k], platform::LeftText,
+                                              platform::CenterText, common::Ink3)))
+                    << lines[k];
+            }
+            EXPECT_TRUE(ShowsDrawing(pc, 1, 2, max_x, 10,
+                                     Text(max_x / 2, 2, "FIZZLETOP - Score Record",
+                                          platform::CenterText, platform::TopText, common::Ink3)));
+            EXPECT_TRUE(ShowsDrawing(pc, 2, common::MaxY - 10, max_x - 2, common::MaxY - 2,
+                                     Text(max_x / 2, common::MaxY - 10, "Press C to Continue...",
+                                          platform::CenterText, platform::TopText, common::Ink3)));
+            EXPECT_EQ(pc.Pc().video.cga_background, 0);
+            const std::vector<Tone> tones = TonesSince(pc, mark);
+            if (lose_one) {
+                EXPECT_TRUE(tones.empty());
+            } else {
+                std::vector<Tone> tune = PhraseTones(0, 9);
+                for (int twice = 0; twice < 2; ++twice) {
+                    const std::vector<Tone> chorus = PhraseTones(10, 13);
+                    tune.insert(tune.end(), chorus.begin(), chorus.end());
+                }
+                const std::vector<Tone> again = PhraseTones(0, 9);
+                tune.insert(tune.end(), again.begin(), again.end());
+                EXPECT_EQ(tones, tune);
+            }
+        }));
+        child.Then("x c");
+        EXPECT_EQ(Play(pc, 2, 2, 1), 0);
+        EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+        score::ScoreLevel = score::NoScoring;
     }
 }
 
