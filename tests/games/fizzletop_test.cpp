@@ -17,6 +17,8 @@
 #include "platform/machine.h"
 #include "score/score.h"
 #include "shell/startup.h"
+#include "support/listening.h"
+#include "support/screen_text.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -27,7 +29,9 @@ using fizzletop::StarCount;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::GraphicText;
 using testing_support::TestMachine;
+using testing_support::Tone;
 namespace Key = testing_support::Key;
 
 using Keys = std::vector<BiosKey>;
@@ -222,21 +226,9 @@ class ShiftHand {
     uint8_t held_ = 0;
 };
 
-// A tone and the tick boundaries it lasted over.
-struct Tone {
-    uint16_t hz = 0;
-    uint64_t ticks = 0;
-    bool operator==(const Tone&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Tone& t)
-{
-    return os << '{' << t.hz << ", " << t.ticks << '}';
-}
-
 // The tones from speaker change `from` on, leaving out the crackles of the shots (1 ms steps)
 // and the short breaks between two sounds.
-std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
+std::vector<Tone> HeardSince(TestMachine& pc, size_t from)
 {
     const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
     auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
@@ -373,7 +365,7 @@ TEST_P(FizzletopRightAnswers, SortEveryStarIntoItsSlotAndLineThemUp)
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
     // The star's tone, the two pauses of the answers display with no star left, then one phrase
     // of the tune for each star of the line-up.
-    std::vector<Tone> tones = TonesSince(pc, mark);
+    std::vector<Tone> tones = HeardSince(pc, mark);
     ASSERT_GE(tones.size(), 2u);
     EXPECT_EQ(tones[0], (Tone{1047, 2}));
     EXPECT_GE(tones[1].ticks, 18u);
@@ -414,7 +406,7 @@ TEST_P(FizzletopWrongAnswers, TakeTheOvalsFromTheHighestDownAndTheLastShowsTheAn
             EXPECT_EQ(Round.chances_left, c.chances - wrong);
             for (int n = 0; n < 4; ++n)
                 EXPECT_EQ(OvalShown(pc, n), n < c.chances - wrong) << "oval " << n;
-            EXPECT_EQ(TonesSince(pc, mark), WrongTones);
+            EXPECT_EQ(HeardSince(pc, mark), WrongTones);
             int done = 0;
             for (const fizzletop::StarRecord& star : Round.stars) done += star.done;
             EXPECT_EQ(done, 1) << "only the reference has left the row";
@@ -435,7 +427,7 @@ TEST_P(FizzletopWrongAnswers, TakeTheOvalsFromTheHighestDownAndTheLastShowsTheAn
             if (star > 0) answers.push_back({0, 9});
             answers.push_back({1047, 2});
         }
-        std::vector<Tone> tones = TonesSince(pc, mark);
+        std::vector<Tone> tones = HeardSince(pc, mark);
         // The two pauses of 9 ticks, and the end of the pass the buzz came in.
         ASSERT_GT(tones.size(), 2u);
         EXPECT_GE(tones[2].ticks, 18u);
@@ -472,7 +464,7 @@ TEST(Fizzletop, AShotAtAColumnWithoutTheStarOnShowOnlyBuzzes)
         EXPECT_EQ(Round.chances_left, 4);
         EXPECT_EQ(Round.hit_column, GunColumn());
         EXPECT_TRUE(std::equal(page.begin(), page.end(), pc.Pc().video.pixels.begin()));
-        EXPECT_EQ(TonesSince(pc, mark), WrongTones);
+        EXPECT_EQ(HeardSince(pc, mark), WrongTones);
     }));
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, 2, 1, 0), 0);
@@ -503,7 +495,7 @@ TEST(Fizzletop, BothShiftKeysJudgeGreaterThenLessAndCostOneChance)
             EXPECT_EQ(Round.chances_left, 3);
             EXPECT_TRUE(InItsSlot(pc, star));
             EXPECT_FALSE(OvalShown(pc, 3));
-            const std::vector<Tone> tones = TonesSince(pc, mark);
+            const std::vector<Tone> tones = HeardSince(pc, mark);
             // The star's tone first when GREATER is right, the buzz first when it is wrong.
             const std::vector<Tone> sorted_first = {{1047, 2}, {175, 3}, {131, 3}};
             const std::vector<Tone> buzz_first = {{175, 3}, {131, 3}, {1047, 2}};
@@ -665,7 +657,7 @@ TEST_P(FizzletopCountdown, StepsEveryStepTicksBuzzesAtTheEndAndStartsTheNextRoun
     }
     // The buzzes of the last ten steps, then straight on to the next round's reference tone
     // after its 20 ticks of blinking: no answers display.
-    std::vector<Tone> tones = TonesSince(pc, mark);
+    std::vector<Tone> tones = HeardSince(pc, mark);
     std::vector<Tone> expected;
     for (int step = 9; step >= 0; --step) {
         expected.push_back({175, 1});
@@ -1018,42 +1010,6 @@ TEST(Fizzletop, TheReferenceIsNeverTheSmallestOrTheLargest)
 
 // ---- Scoring -------------------------------------------------------------
 
-// True when the screen box (x0, y0)-(x1, y1) shows what `draw` draws there on a blank page, in
-// screen coordinates; the screen and the drawing state are left as they were.
-bool ShowsDrawing(TestMachine& pc, int x0, int y0, int x1, int y1,
-                  const std::function<void()>& draw)
-{
-    platform::Machine& m = pc.Pc();
-    const auto pixels = m.video.pixels;
-    const platform::BgiState bgi = m.bgi;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            m.video.pixels[static_cast<size_t>(y * m.video.width + x)] = 0;
-    common::FullViewport();
-    draw();
-    bool same = true;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const size_t at = static_cast<size_t>(y * m.video.width + x);
-            same = same && m.video.pixels[at] == pixels[at];
-        }
-    m.video.pixels = pixels;
-    m.bgi = bgi;
-    return same;
-}
-
-// Text in the default font at a size, justified about (x, y) of the screen, in a colour.
-std::function<void()> Text(int x, int y, std::string text, uint16_t h, uint16_t v, uint8_t colour,
-                           uint16_t size = 1)
-{
-    return [=] {
-        platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, size);
-        platform::SetTextJustify(h, v);
-        platform::SetColor(colour);
-        platform::OutTextXY(static_cast<int16_t>(x), static_cast<int16_t>(y), text);
-    };
-}
-
 // The header of every round counts the rounds played and won; after the last round the score
 // record sums them up, with the tune when every round was won, and waits for C.
 TEST(Fizzletop, AScoredGameEndsWithTheScoreRecord)
@@ -1068,19 +1024,13 @@ TEST(Fizzletop, AScoredGameEndsWithTheScoreRecord)
         for (int round = 0; round < 5; ++round) {
             child.Then(Look([&, round] {
                 const int max_x = common::MaxX;
-                const std::string left = "Played: " + std::to_string(round);
-                const std::string right = "Score: " + std::to_string(won) + "[5]";
-                EXPECT_TRUE(ShowsDrawing(
-                    pc, 1, 2, max_x / 2 - 40, 10,
-                    Text(5, 2, left, platform::LeftText, platform::TopText, common::Ink3)))
-                    << left;
-                EXPECT_TRUE(ShowsDrawing(pc, max_x / 2 + 40, 2, max_x, 10,
-                                         Text(max_x - 5, 2, right, platform::RightText,
-                                              platform::TopText, common::Ink3)))
-                    << right;
-                EXPECT_TRUE(ShowsDrawing(pc, max_x / 2 - 40, 2, max_x / 2 + 40, 10,
-                                         Text(max_x / 2, 2, "FIZZLETOP", platform::CenterText,
-                                              platform::TopText, common::Ink1)));
+                const uint8_t side = static_cast<uint8_t>(common::MaxColour);
+                EXPECT_EQ(GraphicText(pc, 1, 2, max_x / 2 - 40, 9, side),
+                          "Played: " + std::to_string(round));
+                EXPECT_EQ(GraphicText(pc, max_x / 2 + 40, 2, max_x - 1, 9, side),
+                          "Score: " + std::to_string(won) + "[5]");
+                EXPECT_EQ(GraphicText(pc, max_x / 2 - 40, 2, max_x / 2 + 40, 9, common::Ink1),
+                          "FIZZLETOP");
             }));
             child.Then(Key::Space);
             const bool lose = lose_one && round == 2;
@@ -1092,24 +1042,21 @@ TEST(Fizzletop, AScoredGameEndsWithTheScoreRecord)
         child.Then(Look([&] {
             const int max_x = common::MaxX;
             const int row = common::MaxY / 6;
+            // A blank at the end of a line cannot be seen: "NUMBERS " reads as "NUMBERS".
             const std::array<std::string, 4> lines = {
-                "Speed:  BEGINNER", "Play :  NUMBERS ", "Range:  0 to 99",
+                "Speed:  BEGINNER", "Play :  NUMBERS", "Range:  0 to 99",
                 std::string("Score:  ") + (lose_one ? "4" : "5") + " out of 5"};
             for (size_t k = 0; k < lines.size(); ++k) {
                 const int y = ViewTop + static_cast<int>(k + 1) * row;
-                EXPECT_TRUE(ShowsDrawing(pc, max_x / 4 + 1, y - 4, max_x - 2, y + 4,
-                                         Text(max_x / 4 + 1, y, lines[k], platform::LeftText,
-                                              platform::CenterText, common::Ink3)))
-                    << lines[k];
+                EXPECT_EQ(GraphicText(pc, 1, y - 4, max_x - 1, y + 4, common::Ink3), lines[k]);
             }
-            EXPECT_TRUE(ShowsDrawing(pc, 1, 2, max_x, 10,
-                                     Text(max_x / 2, 2, "FIZZLETOP - Score Record",
-                                          platform::CenterText, platform::TopText, common::Ink3)));
-            EXPECT_TRUE(ShowsDrawing(pc, 2, common::MaxY - 10, max_x - 2, common::MaxY - 2,
-                                     Text(max_x / 2, common::MaxY - 10, "Press C to Continue...",
-                                          platform::CenterText, platform::TopText, common::Ink3)));
+            EXPECT_EQ(GraphicText(pc, 1, 2, max_x - 1, 9, common::Ink3),
+                      "FIZZLETOP - Score Record");
+            EXPECT_EQ(
+                GraphicText(pc, 1, common::MaxY - 10, max_x - 1, common::MaxY - 2, common::Ink3),
+                "Press C to Continue...");
             EXPECT_EQ(pc.Pc().video.cga_background, 0);
-            const std::vector<Tone> tones = TonesSince(pc, mark);
+            const std::vector<Tone> tones = HeardSince(pc, mark);
             if (lose_one) {
                 EXPECT_TRUE(tones.empty());
             } else {

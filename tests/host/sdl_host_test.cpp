@@ -151,32 +151,8 @@ TEST_F(SdlHostTest, KeyPressesReachTheBiosBufferAsPcCodes)
         {"period", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_NONE, '.', 52},
         {"Shift+comma", SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_RSHIFT, '<', 51},
         {"Shift+period", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_LSHIFT, '>', 52},
-    };
-    for (const Case& c : cases) {
-        PushKey(c.sym, c.scancode, c.mod);
-        PushKey(c.sym, c.scancode, c.mod, false);
-        host_->Poll(Pc(), platform::Wait::KeyPressed);
-        const auto keys = TakeKeys();
-        ASSERT_EQ(keys.size(), 1u) << c.name;
-        EXPECT_EQ(keys[0].ch, c.ch) << c.name;
-        EXPECT_EQ(keys[0].scan, c.scan) << c.name;
-    }
-}
-
-// The comma and full stop keep their places on other layouts, where the key caps differ; the
-// letters follow the layout.
-TEST_F(SdlHostTest, CommaAndFullStopTypeOnTheCommonLayouts)
-{
-    struct Case {
-        const char* name;
-        SDL_Keycode sym;
-        SDL_Scancode scancode;
-        uint16_t mod;
-        uint8_t ch, scan;
-    };
-    const Case cases[] = {
-        {"German comma", SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_NONE, ',', 51},
-        {"German full stop", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_NONE, '.', 52},
+        // The comma and full stop keep their places on other layouts (a German one has them
+        // where a US one does); the letters follow the layout.
         {"French ; place", SDLK_SEMICOLON, SDL_SCANCODE_COMMA, KMOD_NONE, ',', 51},
         {"French : place", SDLK_COLON, SDL_SCANCODE_PERIOD, KMOD_NONE, '.', 52},
         {"French Shift+; place", SDLK_SEMICOLON, SDL_SCANCODE_COMMA, KMOD_LSHIFT, '<', 51},
