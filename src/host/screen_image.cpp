@@ -96,6 +96,17 @@ uint32_t RgbiColour(uint8_t index)
     return Rgbi[index & 0x0F];
 }
 
+uint32_t GraphicsColour(const platform::Video& v, Phosphor phosphor, uint8_t index)
+{
+    index &= 0x03;
+    if (v.kind == platform::VideoKind::CgaGraphics) {
+        if (index == 0) return Rgbi[v.cga_background & 0x0F];
+        const uint8_t first = v.cga_palette == 0 ? 10 : 11;  // light green or light cyan
+        return Rgbi[first + 2u * (index - 1u)];
+    }
+    return index == 0 ? 0 : PhosphorBright[static_cast<size_t>(phosphor)];
+}
+
 void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,
                   bool cursor_visible, ScreenImage& out)
 {
@@ -106,12 +117,7 @@ void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visi
         return;
     }
     std::array<uint32_t, 4> colours{};
-    if (v.kind == platform::VideoKind::CgaGraphics) {
-        const uint8_t first = v.cga_palette == 0 ? 10 : 11;  // light green or light cyan
-        colours = {Rgbi[v.cga_background & 0x0F], Rgbi[first], Rgbi[first + 2u], Rgbi[first + 4u]};
-    } else {
-        colours = {0, bright, bright, bright};
-    }
+    for (uint8_t i = 0; i < colours.size(); ++i) colours[i] = GraphicsColour(v, phosphor, i);
     out.width = v.width;
     out.height = v.height;
     const size_t count = static_cast<size_t>(v.width) * v.height;

@@ -23,6 +23,9 @@ struct ScreenImage {
 // The 16 RGBI colours of the CGA (brown is #AA5500).
 uint32_t RgbiColour(uint8_t index);
 
+// The RGB a colour index of the graphics page shows as, on the card's palette now.
+uint32_t GraphicsColour(const platform::Video& v, Phosphor phosphor, uint8_t index);
+
 // What the screen shows now. `blink_visible` is the phase of blinking
 // attributes, `cursor_visible` the phase of the text cursor.
 void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,

@@ -385,9 +385,12 @@ TEST(GameMenus, KeysMoveOnIgnoreOrGoBackAsEachMenuTakesThem)
             EXPECT_EQ(echo.Char(before.cursor_col, before.cursor_row), c.echo) << shown;
             EXPECT_EQ(echo.Attr(before.cursor_col, before.cursor_row), ColourText.key) << shown;
             if (c.next != Returned) {
+                // GRUMBLINS polls for its first key, which the child types after a whole tick;
                 // FIZZLETOP's round blinks its reference (20 ticks) and sounds its leaving
                 // (2 ticks) before it waits for the first key.
-                const uint64_t setup = c.next == Play && c.entry == frame::FizzletopGame ? 22 : 0;
+                uint64_t setup = 0;
+                if (c.next == Play && c.entry == frame::GrumblinsGame) setup = 1;
+                if (c.next == Play && c.entry == frame::FizzletopGame) setup = 22;
                 EXPECT_EQ(waiting_at - typed_at, 4u + setup) << shown;
             }
         }
@@ -467,7 +470,7 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 // Games whose play is still the empty play area, which keeps its arguments for us.
 bool StandIn(std::string_view game)
 {
-    for (std::string_view g : {"TANGLEWICK", "GRUMBLINS", "DEEPWALLOW"})
+    for (std::string_view g : {"TANGLEWICK"})
         if (g == game) return true;
     return false;
 }
