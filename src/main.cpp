@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         }
         host::HeadlessHost headless({options->shots, options->trace, options->wav,
                                      options->max_ticks, options->phosphor, options->frames,
-                                     options->video});
+                                     options->video, options->colours});
         headless.Append(std::move(*steps));
         code = RunSystem(headless, *options, options->start_time_of_day_us);
         headless.Finish(code);

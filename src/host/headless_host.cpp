@@ -107,7 +107,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
 HeadlessHost::HeadlessHost(HeadlessConfig config)
     : config_(std::move(config)),
       trace_(nullptr, &std::fclose),
-      schedule_(PresentSchedule::DefaultRefreshHz, config_.phosphor),
+      schedule_(PresentSchedule::DefaultRefreshHz, config_.phosphor, config_.colours),
       frame_list_(nullptr, &std::fclose)
 {
     if (!config_.trace_path.empty()) trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
@@ -222,7 +222,7 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
                 break;
             case ScriptStep::Kind::Shot:
                 if (!config_.shots_dir.empty() &&
-                    !WriteShot(m, config_.phosphor, config_.shots_dir, step.name))
+                    !WriteShot(m, config_.phosphor, config_.colours, config_.shots_dir, step.name))
                     std::cerr << "gtn: cannot write the shot '" << step.name << "' into "
                               << config_.shots_dir << '\n';
                 break;
@@ -337,11 +337,12 @@ void HeadlessHost::Trace(const std::string& line)
                  static_cast<unsigned long long>(tick), line.c_str());
 }
 
-bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, const std::string& dir,
+bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
+                             const std::string& dir,
                              const std::string& name)
 {
     ScreenImage image;
-    RenderScreen(m, phosphor, true, true, image);
+    RenderScreen(m, phosphor, true, true, image, colours);
     const std::string base = dir + "/" + name;
     if (!WritePng(image, base + ".png")) return false;
     const platform::Video& v = m.video;

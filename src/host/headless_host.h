@@ -47,6 +47,7 @@ struct HeadlessConfig {
     Phosphor phosphor = Phosphor::White;
     std::string frames_dir;  // every presented frame as a PNG
     std::string video_path;  // the run as an animated PNG
+    ColourView colours = ColourView::Normal;
 };
 
 class HeadlessHost : public platform::Host {
@@ -75,8 +76,8 @@ class HeadlessHost : public platform::Host {
     // Virtual ticks since the start (not wrapped at midnight).
     uint64_t ElapsedTicks() const;
     // Writes the screen as NAME.png (and NAME.txt, NAME.attr in text mode) into `dir`.
-    static bool WriteShot(const platform::Machine& m, Phosphor phosphor, const std::string& dir,
-                          const std::string& name);
+    static bool WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
+                          const std::string& dir, const std::string& name);
 
    private:
     // A number that changes whenever the program draws, sounds, or a key comes or goes.

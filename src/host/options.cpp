@@ -112,6 +112,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.phosphor = value == "white"   ? Phosphor::White
                              : value == "amber" ? Phosphor::Amber
                                                 : Phosphor::Green;
+        } else if (name == "--colours") {
+            ok = value == "normal" || value == "safe";
+            if (ok) o.colours = value == "safe" ? ColourView::Safe : ColourView::Normal;
         } else if (name == "--start-time") {
             const auto t = TimeOfDay(value);
             ok = t.has_value();
@@ -157,11 +160,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 namespace {
 
-constexpr std::array<OptionHelp, 18> MachineOptions = {{
+constexpr std::array<OptionHelp, 19> MachineOptions = {{
     {"--display=KIND", "vga (default), ega, ega64, mcga, cga, hercules, mda"},
     {"--scale=N", "window size as a multiple of the picture (1..16)"},
     {"--fullscreen", "start full screen (F11 or Alt+Enter toggles)"},
     {"--phosphor=P", "Hercules screen colour: white, amber or green"},
+    {"--colours=KIND", "normal (default) or safe: colours kept apart for colour-blind children"},
     {"--mute", "no sound"},
     {"--volume=N", "speaker volume 0..100 (default 70)"},
     {"--cone", "the speaker filtered as the PC's small cone sounded"},

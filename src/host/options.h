@@ -18,6 +18,7 @@ struct Options {
     int scale = 0;  // 0: as large as the screen allows
     bool fullscreen = false;
     Phosphor phosphor = Phosphor::White;
+    ColourView colours = ColourView::Normal;
     bool mute = false;
     int volume = 70;    // 0..100
     bool cone = false;  // the speaker filter: the small cone's voice

@@ -19,10 +19,11 @@ uint64_t NextBlinkChange(uint64_t micros)
 
 }  // namespace
 
-PresentSchedule::PresentSchedule(uint32_t refresh_hz, Phosphor phosphor)
+PresentSchedule::PresentSchedule(uint32_t refresh_hz, Phosphor phosphor, ColourView colours)
     : period_us_((1000000 + (refresh_hz == 0 ? DefaultRefreshHz : refresh_hz) - 1) /
                  (refresh_hz == 0 ? DefaultRefreshHz : refresh_hz)),
-      phosphor_(phosphor)
+      phosphor_(phosphor),
+      colours_(colours)
 {
 }
 
@@ -37,7 +38,7 @@ void PresentSchedule::Pass(const platform::Machine& m, uint64_t now_us, const Fr
         // The screen stood as it is from `from` on, so it is seen from there.
         const uint64_t seen = std::max(at, from);
         const bool phase = BlinkVisible(seen);
-        RenderScreen(m, phosphor_, phase, phase, candidate_);
+        RenderScreen(m, phosphor_, phase, phase, candidate_, colours_);
         looked_serial_ = m.video.serial;
         looked_us_ = seen;
         from = seen;

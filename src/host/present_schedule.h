@@ -27,7 +27,8 @@ class PresentSchedule {
     static constexpr uint64_t BlinkPhaseUs = 250000;
 
     explicit PresentSchedule(uint32_t refresh_hz = DefaultRefreshHz,
-                             Phosphor phosphor = Phosphor::White);
+                             Phosphor phosphor = Phosphor::White,
+                             ColourView colours = ColourView::Normal);
 
     // Time has moved on from the last call to now_us with the screen as the
     // machine holds it: each picture a viewer saw in that time is given to
@@ -49,6 +50,7 @@ class PresentSchedule {
    private:
     uint64_t period_us_ = 16667;  // one refresh, rounded up to whole microseconds
     Phosphor phosphor_ = Phosphor::White;
+    ColourView colours_ = ColourView::Normal;
     uint64_t checked_us_ = 0;  // the screen has stood as it is since the last call, at this time
     bool presented_ = false;
     uint64_t presented_us_ = 0;

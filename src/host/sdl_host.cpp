@@ -165,10 +165,11 @@ std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& erro
 
 SdlHost::SdlHost(const Options& options)
     : phosphor_(options.phosphor),
+      colours_(options.colours),
       scale_(options.scale),
       fullscreen_(options.fullscreen),
       start_(std::chrono::steady_clock::now()),
-      schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor)
+      schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor, options.colours)
 {
 }
 
@@ -462,7 +463,7 @@ void SdlHost::Present(const platform::Machine& m)
 {
     const bool phase = PresentSchedule::BlinkVisible(Microseconds());
     ScreenImage picture;
-    RenderScreen(m, phosphor_, phase, phase, picture);
+    RenderScreen(m, phosphor_, phase, phase, picture, colours_);
     Show(picture);
 }
 

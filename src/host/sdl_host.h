@@ -91,6 +91,7 @@ class SdlHost : public platform::Host {
     std::pair<int, int> Draw(uint32_t* target, int pitch_pixels);
 
     Phosphor phosphor_ = Phosphor::White;
+    ColourView colours_ = ColourView::Normal;
     int scale_ = 0;
     bool fullscreen_ = false;
     std::chrono::steady_clock::time_point start_;

@@ -31,7 +31,7 @@ TEST(Options, UnknownOptionsAndBadValuesAreNamedInOneLine)
 {
     for (const char* arg :
          {"--scale=0", "--scale=17", "--display=foo", "--volume=300",
-          "--volume=", "--phosphor=blue", "--start-time=24:00:00", "--start-time=9:00",
+          "--volume=", "--phosphor=blue", "--colours=pink", "--start-time=24:00:00", "--start-time=9:00",
           "--max-ticks=-1", "--mute=yes", "--frobnicate", "--keys=", "--video="}) {
         std::string error;
         EXPECT_FALSE(ParseOptions({arg}, error).has_value()) << arg;
@@ -56,7 +56,8 @@ TEST(Options, ValuesInRangeAreTaken)
 {
     std::string error;
     const auto o = ParseOptions(
-        {"--scale=16", "--volume=0", "--phosphor=amber", "--mute", "--fullscreen", "--display=mda"},
+        {"--scale=16", "--volume=0", "--phosphor=amber", "--mute", "--fullscreen", "--display=mda",
+         "--colours=safe"},
         error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->scale, 16);
@@ -65,6 +66,7 @@ TEST(Options, ValuesInRangeAreTaken)
     EXPECT_TRUE(o->mute);
     EXPECT_TRUE(o->fullscreen);
     EXPECT_EQ(o->display, platform::Display::Mda);
+    EXPECT_EQ(o->colours, host::ColourView::Safe);
 }
 
 }  // namespace
