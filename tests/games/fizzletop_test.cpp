@@ -1077,4 +1077,84 @@ TEST(Fizzletop, AScoredGameEndsWithTheScoreRecord)
     }
 }
 
+// ---- As the screen showed it ---------------------------------------------
+
+// True when the frame shows star i's sprite with its corner at (x, y) of the play viewport.
+bool FrameShowsStar(const TestMachine& pc, const testing_support::Frame& frame, int i, int x, int y)
+{
+    const uint8_t* data = Round.stars[static_cast<size_t>(i)].image.Data();
+    const int w = data[0] | data[1] << 8;
+    const int h = data[2] | data[3] << 8;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            if (frame.At(x + col, y + row + ViewTop) != pc.ColourOf(data[4 + row * w + col]))
+                return false;
+    return true;
+}
+
+// Frame by frame: the shot rises from the gun to the row, and the star answered right stands
+// in the row through its tone, then in its slot, never in both places nor in neither.
+TEST(Fizzletop, TheShotRisesAndTheStarLeavesTheRowForItsSlotFromOneFrameToTheNext)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    int star = 0;
+    fizzletop::Place slot;
+    fizzletop::Place row_place;
+    size_t first_frame = 0;
+    child.Then(Key::Space).Then(Decide([] { return MoveTo(Round.current); }));
+    child.Then(Decide([&] {
+        star = Round.current;
+        slot = SlotOf(star);
+        row_place = {Round.stars[static_cast<size_t>(star)].left,
+                     Round.stars[static_cast<size_t>(star)].top};
+        pc.RecordFrames();
+        first_frame = pc.Frames().size();
+        return Keys{OnShowIsGreater() ? FullStop : Comma};
+    }));
+    // Looked at while the round, and with it the star's sprite, is still there.
+    child.Then(Look([&] {
+        const std::vector<testing_support::Frame>& frames = pc.Frames();
+        ASSERT_GT(frames.size(), first_frame + 3);
+        // The shot's top, frame by frame, in the band between the row's stars and the gun,
+        // where the page ends as it began.
+        const platform::Video& page = pc.Pc().video;
+        const int q = Scene.s >> 2;
+        std::vector<int> shot_tops;
+        size_t last_shot = first_frame;
+        for (size_t f = first_frame; f < frames.size(); ++f) {
+            int top = -1;
+            for (int y = Scene.row_y + Scene.s + 1; y < Scene.gun_y - Scene.s && top < 0; ++y)
+                for (int x = Round.gun_x - q; x <= Round.gun_x + q; ++x) {
+                    const uint8_t index =
+                        page.pixels[static_cast<size_t>((y + ViewTop) * page.width + x)];
+                    if (frames[f].At(x, y + ViewTop) != pc.ColourOf(index)) top = y;
+                }
+            if (top < 0) continue;
+            shot_tops.push_back(top);
+            last_shot = f;
+        }
+        EXPECT_GT(shot_tops.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(shot_tops.rbegin(), shot_tops.rend())) << "the shot only rises";
+        // Then, once the shot has crossed the star (no clean view of either place), the star
+        // stays in the row through its tone, and from one frame to the next it stands in its
+        // slot: R for the row, Z for the zone, ? for neither or both.
+        std::string places;
+        for (size_t f = last_shot + 1; f < frames.size(); ++f) {
+            const bool row = FrameShowsStar(pc, frames[f], star, row_place.left, row_place.top);
+            const bool zone = FrameShowsStar(pc, frames[f], star, slot.left, slot.top);
+            places += row && !zone ? 'R' : !row && zone ? 'Z' : '?';
+        }
+        const size_t crossed = places.find_first_not_of('?');
+        ASSERT_NE(crossed, std::string::npos) << places;
+        const size_t landed = places.find_first_not_of('R', crossed);
+        ASSERT_NE(landed, std::string::npos) << places;
+        EXPECT_GT(landed, crossed) << places;
+        EXPECT_EQ(places.find_first_not_of('Z', landed), std::string::npos) << places;
+        EXPECT_LE(crossed, 3u) << places;
+    }));
+    child.Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 2, 2, 0), 0);
+}
+
 }  // namespace
