@@ -201,15 +201,20 @@ class Spy : public platform::Host {
     TestMachine& pc_;
 };
 
-// Shift keys the child holds down until the shot they fire starts to crackle: one pass's worth.
+// Shift keys the child holds down until the shot they fire starts to crackle: once the game
+// has seen them held, the next sound lets them go, so they fire in one pass.
 class ShiftHand {
    public:
     explicit ShiftHand(Spy& spy)
     {
+        spy.on_poll = [this](platform::Wait why) {
+            seen_ = seen_ || (held_ != 0 && why == platform::Wait::ShiftFlags);
+        };
         spy.on_tone = [this](uint16_t) {
-            if (held_ == 0) return;
+            if (!seen_) return;
             platform::Pc().keyboard.shift_flags &= static_cast<uint8_t>(~held_);
             held_ = 0;
+            seen_ = false;
         };
     }
     // Holds the keys now, typing `keys` with them.
@@ -217,6 +222,7 @@ class ShiftHand {
     {
         return [this, bits, keys] {
             held_ = bits;
+            seen_ = false;
             platform::Pc().keyboard.shift_flags |= bits;
             return keys;
         };
@@ -224,6 +230,7 @@ class ShiftHand {
 
    private:
     uint8_t held_ = 0;
+    bool seen_ = false;
 };
 
 // The tones from speaker change `from` on, leaving out the crackles of the shots (1 ms steps)
@@ -562,6 +569,44 @@ TEST(Fizzletop, AShiftKeyHeldAtTheStartFiresAtOnce)
     }));
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, 2, 1, 1), 0);
+}
+
+// At EXPERT's one chance, a pass that judges twice ends the round all the same. With both Shift
+// keys the star is sorted by one answer and the chance lost by the other: the answers display
+// leaves that star in its slot. A comma typed before the left Shift went down is judged with
+// it: two wrong answers, and the count of chances stays at 0 instead of wrapping round.
+TEST(Fizzletop, TheLastChanceEndsTheRoundWhateverElseThePassJudges)
+{
+    for (const bool comma_too : {false, true}) {
+        SCOPED_TRACE(comma_too ? "comma and left Shift" : "both Shift keys");
+        TestMachine pc(Display::Cga);
+        Spy spy(pc);
+        ShiftHand hand(spy);
+        Child child(pc);
+        int star = 0;
+        bool greater = false;
+        // 'a' starts the countdown, so that the Shift keys go down in the play loop.
+        child.Then(Key::Space).Then('a').Then(Decide([] { return MoveTo(Round.current); }));
+        child.Then(Decide([&] {
+            star = Round.current;
+            greater = OnShowIsGreater();
+            if (!comma_too) return hand.Hold(platform::LeftShiftBit | platform::RightShiftBit)();
+            // Both wrong when the star is greater; otherwise the right Shift, wrong, and the
+            // full stop, wrong too.
+            return greater ? hand.Hold(platform::LeftShiftBit, {Comma})()
+                           : hand.Hold(platform::RightShiftBit, {FullStop})();
+        }));
+        child.Then("wait:1").Then(Look([&] {
+            EXPECT_EQ(Round.chances_left, 0);
+            for (int i = 0; i < StarCount; ++i) {
+                if (i == Round.reference) continue;
+                EXPECT_TRUE(InItsSlot(pc, i)) << "star " << i << (i == star ? ", on show" : "");
+            }
+        }));
+        child.Then(Key::Esc);
+        EXPECT_EQ(Play(pc, 2, 2, 4), 0);
+        EXPECT_EQ(pc.LiveHeapBlocks(), 0);
+    }
 }
 
 // ---- The gun -------------------------------------------------------------
