@@ -7,7 +7,6 @@
 
 #include "common/display.h"
 #include "frame/screen_check.h"
-#include "games/empty_play.h"
 #include "platform/keyboard.h"
 #include "score/score.h"
 #include "shell/startup.h"
@@ -467,14 +466,6 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 
 // ---- What reaches play ---------------------------------------------------
 
-// Games whose play is still the empty play area, which keeps its arguments for us.
-bool StandIn(std::string_view game)
-{
-    for (std::string_view g : {"TANGLEWICK"})
-        if (g == game) return true;
-    return false;
-}
-
 struct PlayCase {
     std::string_view game;
     Entry entry;
@@ -553,7 +544,6 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
                                       (c.params.empty() ? "" : " " + c.params[0]) +
                                       (d.display == Display::Hercules ? " (Hercules)" : "");
             TestMachine pc(d.display, c.params);
-            games::LastPlayCall = {};
             common::GamePalette = {};
             AtPlay at;
             Child(pc).Then("space " + c.keys).Then([&] {
@@ -570,14 +560,6 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
             EXPECT_EQ(s.OrderType, c.settings.OrderType) << shown;
             if (c.score_level != 0) {
                 EXPECT_EQ(at.score_level, c.score_level) << shown;
-            }
-            if (StandIn(c.game)) {
-                const games::PlayCall& call = games::LastPlayCall;
-                EXPECT_EQ(call.game, c.game) << shown;
-                EXPECT_EQ(
-                    std::vector<uint8_t>(call.args.begin(), call.args.begin() + call.arg_count),
-                    c.args)
-                    << shown;
             }
             EXPECT_EQ(at.video.kind, d.kind) << shown;
             EXPECT_NEAR(at.aspect_ratio, d.aspect_ratio, 1e-9) << shown;
