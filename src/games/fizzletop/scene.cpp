@@ -42,7 +42,7 @@ struct OvalRadii {
     uint16_t yr = 0;
 };
 
-// The radii of oval n, from the star size: the ovals get smaller to the right.
+// The radii of oval n, from the star size.
 OvalRadii RadiiOf(int n, uint16_t s)
 {
     switch (n) {
