@@ -1084,9 +1084,7 @@ TEST(BlimpolaFrames, BothHostsShowTheSameShot)
     host::Options options;
     options.scale = 1;
     options.mute = true;
-    std::string error;
-    const std::unique_ptr<host::SdlHost> sdl = host::CreateSdlHost(options, error);
-    ASSERT_NE(sdl, nullptr) << error;
+    const std::unique_ptr<host::SdlHost> sdl = host::CreateSdlHost(options);
     WatchedHit window;
     std::vector<Frame> frames;
     size_t from = 0;
