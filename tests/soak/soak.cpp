@@ -6,6 +6,7 @@
 // folder of its own with its captures in cap/. After each run: the exit code is 0, 3 or
 // 4, no image block was left alive, nothing reported a sanitizer fault, and nothing was
 // written beside cap/. Every fault is printed with the seed and the command that repeat it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@ struct Settings {
     double max_hours = 8.0;  // the longest virtual run
     fs::path work = fs::temp_directory_path() / "gtn_soak";
     uint32_t timeout_s = 900;  // real time one run may take
+    bool verbose = false;      // a line for every run
 };
 
 // One run's machine options and script.
@@ -187,10 +189,14 @@ Outcome RunOnce(const Settings& s, const Plan& plan, const fs::path& dir, const 
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // What is buffered goes out before the fork, or the child would write it again.
+    std::cout.flush();
+    std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        if (!std::freopen(err_path.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_WRONLY);
+        if (chdir(dir.c_str()) != 0 || err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0)
             _exit(121);
         execv(argv[0], argv.data());
         _exit(122);
@@ -252,6 +258,8 @@ bool ParseArgs(int argc, char** argv, Settings& s)
             s.hours = std::strtod(value.c_str(), nullptr);
         else if (name == "--max-hours")
             s.max_hours = std::strtod(value.c_str(), nullptr);
+        else if (name == "--verbose")
+            s.verbose = true;
         else if (name == "--work")
             s.work = fs::absolute(value);
         else if (name == "--timeout")
@@ -269,7 +277,7 @@ int main(int argc, char** argv)
     Settings s;
     if (!ParseArgs(argc, argv, s)) {
         std::cerr << "usage: gtn_soak --gtn=PATH [--seed=S] (--runs=N | --hours=H) "
-                     "[--max-hours=V] [--work=DIR] [--timeout=SECONDS]\n";
+                     "[--max-hours=V] [--work=DIR] [--timeout=SECONDS] [--verbose]\n";
         return 2;
     }
     fs::create_directories(s.work);
@@ -291,6 +299,9 @@ int main(int argc, char** argv)
         ++runs;
         virtual_hours += o.virtual_hours;
         const std::string fault = Fault(o, dir);
+        if (s.verbose)
+            std::printf("soak: seed %llu: exit %d, %.2f virtual hours\n",
+                        static_cast<unsigned long long>(seed), o.code, o.virtual_hours);
         if (!fault.empty()) {
             ++faults;
             std::string kept_name = "fault_";
