@@ -1,0 +1,205 @@
+// The page's side of the web host: address parameters, canvas, keys, waits, Web Audio, the end.
+'use strict';
+
+// The machine options a page can take from its address, as gtn's command line takes them.
+const PageOptions = ['display', 'phosphor', 'volume', 'mute', 'cone'];
+
+// The command line from the address: index.html?args=/1V&display=hercules&volume=40&mute
+function CommandLine(search) {
+  const query = new URLSearchParams(search);
+  const line = [];
+  for (const name of PageOptions) {
+    if (!query.has(name)) continue;
+    const value = query.get(name);
+    line.push(value === '' || value === null ? `--${name}` : `--${name}=${value}`);
+  }
+  // The program's own parameter; machine options have their own names here.
+  for (const word of (query.get('args') || '').split(/\s+/))
+    if (word !== '' && !word.startsWith('--')) line.push(word);
+  return line;
+}
+
+const GtnPage = {
+  keys: [],             // key events not yet taken by the program
+  redrawAsked: false,   // the canvas lost its picture (a resize)
+  state: {              // what the program shows and does, for the page's test
+    waiting: -1,        // the Wait kind the program idles in; -1 while it runs
+    serial: 0,
+    presentedSerial: 0,
+    phase: false,
+    presents: 0,
+    firstPresentMs: 0,
+    width: 0,
+    height: 0,
+    text: false,
+    ended: false,
+    audio: 'locked',
+  },
+  canvas: null,
+  context: null,
+  audio: null,
+  analyser: null,
+  wake: null,           // ends the program's current wait early
+  yieldChannel: new MessageChannel(),
+  yielded: null,
+
+  // Waits `ms` or, when keys end it, until the next key; 0 only lets the browser run.
+  wait(ms, keysEndIt) {
+    return new Promise((resolve) => {
+      if (ms <= 0) {
+        this.yielded = resolve;
+        this.yieldChannel.port2.postMessage(0);
+        return;
+      }
+      let timer = 0;
+      const done = () => {
+        clearTimeout(timer);
+        this.wake = null;
+        resolve();
+      };
+      timer = setTimeout(done, ms);
+      if (keysEndIt) {
+        if (this.keys.length > 0) done();
+        else this.wake = done;
+      }
+    });
+  },
+
+  present(rgba, width, height, text) {
+    const s = this.state;
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    this.context.putImageData(new ImageData(rgba, width, height), 0, 0);
+    if (s.presents === 0) {
+      s.firstPresentMs = performance.now();
+      document.getElementById('console').hidden = true;
+    }
+    ++s.presents;
+    s.width = width;
+    s.height = height;
+    s.text = text;
+  },
+
+  status(waiting, serial, presentedSerial, phase) {
+    const s = this.state;
+    s.waiting = waiting;
+    s.serial = serial;
+    s.presentedSerial = presentedSerial;
+    s.phase = phase;
+  },
+
+  ended() {
+    this.state.ended = true;
+    const box = document.getElementById('ended');
+    box.hidden = false;
+    document.getElementById('again').focus();
+  },
+
+  // The picture as large as the page allows at 4:3, black around it.
+  layout() {
+    const w = Math.min(innerWidth, Math.floor((innerHeight * 4) / 3));
+    this.canvas.style.width = `${w}px`;
+    this.canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
+  },
+
+  // Browsers let a page sound only after the person has done something: the first key.
+  unlockAudio() {
+    if (this.audio !== null || CommandLine(location.search).some((w) => w === '--mute')) return;
+    const AudioContextKind = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextKind) return;
+    this.audio = new AudioContextKind();
+    const node = this.audio.createScriptProcessor(1024, 0, 1);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      let ptr = 0;
+      if (typeof Module._gtn_audio_render === 'function') {
+        Module._gtn_audio_start(this.audio.sampleRate);
+        ptr = Module._gtn_audio_render(out.length);
+      }
+      if (ptr === 0) {
+        out.fill(0);
+        return;
+      }
+      out.set(Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
+    };
+    this.analyser = this.audio.createAnalyser();
+    this.analyser.fftSize = 2048;
+    node.connect(this.analyser);
+    this.analyser.connect(this.audio.destination);
+    this.audio.resume();
+    this.state.audio = 'started';
+    document.getElementById('sound').hidden = true;
+  },
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  },
+
+  onKey(event, down) {
+    // The developer's tools stay the browser's; every other key is the PC's.
+    if (event.key === 'F12') return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (down) this.unlockAudio();
+    if (this.state.ended) {
+      if (down && (event.key === 'Enter' || event.key === ' ')) location.reload();
+      return;
+    }
+    if (down && (event.key === 'F11' || (event.key === 'Enter' && event.altKey))) {
+      if (!event.repeat) this.toggleFullscreen();
+      return;
+    }
+    this.keys.push({
+      down, key: event.key, code: event.code,
+      shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey, blur: false,
+    });
+    if (this.wake) this.wake();
+  },
+
+  start() {
+    this.canvas = document.getElementById('screen');
+    this.context = this.canvas.getContext('2d', { alpha: false });
+    this.yieldChannel.port1.onmessage = () => {
+      const resolve = this.yielded;
+      this.yielded = null;
+      if (resolve) resolve();
+    };
+    addEventListener('keydown', (e) => this.onKey(e, true), true);
+    addEventListener('keyup', (e) => this.onKey(e, false), true);
+    addEventListener('blur', () => {
+      this.keys.push({ down: false, key: '', code: '', blur: true });
+      if (this.wake) this.wake();
+    });
+    addEventListener('pointerdown', () => this.unlockAudio());
+    addEventListener('resize', () => {
+      this.layout();
+      this.redrawAsked = true;
+    });
+    document.getElementById('again').addEventListener('click', () => location.reload());
+    if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
+    this.layout();
+  },
+};
+
+const consoleText = [];
+function ShowConsole(line) {
+  consoleText.push(line);
+  document.getElementById('console').textContent = consoleText.join('\n');
+}
+
+var Module = {
+  arguments: CommandLine(location.search),
+  print: (line) => {
+    console.log(line);
+    ShowConsole(line);
+  },
+  printErr: (line) => {
+    console.error(line);
+    ShowConsole(line);
+  },
+  canvas: null,
+  preRun: [() => GtnPage.start()],
+};

@@ -1,0 +1,352 @@
+// The web host: waits that hand the browser its turn, the page's keys, the canvas, Web Audio.
+#include "host/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "host/bios_keys.h"
+#include "platform/bios.h"
+#include "platform/keyboard.h"
+
+// The page's side (src/host/web/page.js) of what the host asks of it.
+
+// Waits `ms` milliseconds, or less when a key comes; 0 only lets the browser run.
+EM_ASYNC_JS(void, GtnWait, (double ms, int keys_end_it),
+            { await GtnPage.wait(ms, keys_end_it != 0); });
+
+// The next key event the page queued: its `key` and `code` names into the
+// buffers, and bits 0 (there is one), 1 (down), 2 Shift, 3 Ctrl, 4 Alt, 5 blur.
+EM_JS(int, GtnNextKey, (char* key, int key_size, char* code, int code_size), {
+    const e = GtnPage.keys.shift();
+    if (e == = undefined) return 0;
+    stringToUTF8(e.key, key, key_size);
+    stringToUTF8(e.code, code, code_size);
+    return 1 | (e.down ? 2 : 0) | (e.shift ? 4 : 0) | (e.ctrl ? 8 : 0) | (e.alt ? 16 : 0) |
+           (e.blur ? 32 : 0);
+});
+
+EM_JS(void, GtnPresent, (const uint8_t* rgba, int width, int height, int text), {
+    GtnPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                    text != 0);
+});
+
+// What the program does now, for the page's status (and its test): the Wait
+// kind it waits in (-1: none), the screen's change count and what is shown.
+EM_JS(void, GtnStatus, (int waiting, double serial, double presented_serial, int phase),
+      { GtnPage.status(waiting, serial, presented_serial, phase != 0); });
+
+// The program has ended: the page says so and offers to start again.
+EM_JS(void, GtnEnded, (), { GtnPage.ended(); });
+
+EM_JS(int, GtnRedrawAsked, (), {
+    const asked = GtnPage.redrawAsked;
+    GtnPage.redrawAsked = false;
+    return asked ? 1 : 0;
+});
+
+extern "C" {
+
+// The page unlocked its audio: the speaker plays at `rate_hz` from now on.
+EMSCRIPTEN_KEEPALIVE void gtn_audio_start(int rate_hz)
+{
+    if (host::WebHost* h = host::WebHost::Current()) h->StartAudio(rate_hz);
+}
+
+// The audio graph's next samples; null while no program runs.
+EMSCRIPTEN_KEEPALIVE const float* gtn_audio_render(int frames)
+{
+    host::WebHost* h = host::WebHost::Current();
+    return h != nullptr ? h->RenderAudio(static_cast<size_t>(frames)) : nullptr;
+}
+}
+
+namespace host {
+namespace {
+
+WebHost* Live = nullptr;
+
+// Blinking attributes and the cursor change phase every quarter second (2 Hz).
+constexpr uint64_t BlinkPhaseUs = 250000;
+// The page shows a picture at most once a display refresh.
+constexpr uint64_t RefreshUs = 16667;
+// A program that never waits still lets the browser draw, play and read keys this often.
+constexpr uint64_t LongestBusyUs = 8000;
+// Browsers' timers fire late by a few milliseconds; shorter waits are spun.
+constexpr uint64_t ShortestTimerUs = 4000;
+// The audio graph plays this far behind the program, so that the program's
+// tone changes reach the synthesizer before it renders their moment; the
+// page's audio callback asks for about 21 ms at a time.
+constexpr uint64_t AudioLagUs = 24000;
+constexpr uint64_t AudioSlackUs = 15000;
+constexpr size_t AudioMostFrames = 4096;
+
+struct NamedPageKey {
+    std::string_view key;  // the page's name of the key
+    PcKey pc;
+};
+
+constexpr std::array<NamedPageKey, 24> NamedPageKeys = {{
+    {"Escape", PcKey::Esc},
+    {"Enter", PcKey::Enter},
+    {"Backspace", PcKey::Backspace},
+    {"Tab", PcKey::Tab},
+    {"ArrowUp", PcKey::Up},
+    {"ArrowDown", PcKey::Down},
+    {"ArrowLeft", PcKey::Left},
+    {"ArrowRight", PcKey::Right},
+    {"Home", PcKey::Home},
+    {"End", PcKey::End},
+    {"PageUp", PcKey::PgUp},
+    {"PageDown", PcKey::PgDn},
+    {"Insert", PcKey::Ins},
+    {"Delete", PcKey::Del},
+    {"F1", PcKey::F1},
+    {"F2", PcKey::F2},
+    {"F3", PcKey::F3},
+    {"F4", PcKey::F4},
+    {"F5", PcKey::F5},
+    {"F6", PcKey::F6},
+    {"F7", PcKey::F7},
+    {"F8", PcKey::F8},
+    {"F9", PcKey::F9},
+    {"F10", PcKey::F10},
+}};
+
+// The modifier keys by the page's code, one bit each in the held set, and their BIOS flag bits.
+struct ModifierKey {
+    std::string_view code;
+    uint8_t bios_bit;
+};
+
+constexpr std::array<ModifierKey, 6> ModifierKeys = {{
+    {"ShiftRight", platform::RightShiftBit},
+    {"ShiftLeft", platform::LeftShiftBit},
+    {"ControlLeft", platform::CtrlBit},
+    {"ControlRight", platform::CtrlBit},
+    {"AltLeft", platform::AltBit},
+    {"AltRight", platform::AltBit},
+}};
+
+constexpr uint8_t ModifierFlagBits =
+    platform::RightShiftBit | platform::LeftShiftBit | platform::CtrlBit | platform::AltBit;
+
+// The BIOS pair a key press on the page gives; nothing for keys the PC did not have.
+// `key` is what the key means with the layout and modifiers ("a", "A", "F5",
+// "ArrowUp"), `code` the key's place ("KeyA", "Digit1", "Numpad8").
+std::optional<platform::BiosKey> BiosKeyFor(std::string_view key, std::string_view code,
+                                            Modifiers mods)
+{
+    for (const NamedPageKey& n : NamedPageKeys)
+        if (n.key == key) return KeyFor(n.pc, mods);
+    if (!mods.ctrl && !mods.alt) {
+        // The character typed, Shift and Caps Lock already applied.
+        if (key.size() != 1) return std::nullopt;
+        return CharKey(key[0], {});
+    }
+    // With Ctrl or Alt the page's character is the layout's business; the key cap decides.
+    char cap = 0;
+    if (code.size() == 4 && code.substr(0, 3) == "Key")
+        cap = static_cast<char>(code[3] - 'A' + 'a');
+    if (code.size() == 6 && code.substr(0, 5) == "Digit") cap = code[5];
+    if (cap == 0 && key.size() == 1) cap = key[0];
+    if (cap == 0) return std::nullopt;
+    return CharKey(cap, mods);
+}
+
+bool BlinkVisible(uint64_t now_us)
+{
+    return (now_us / BlinkPhaseUs) % 2 == 0;
+}
+
+}  // namespace
+
+WebHost::WebHost(const Options& options)
+    : phosphor_(options.phosphor),
+      volume_(static_cast<float>(options.volume) / 100),
+      cone_(options.cone),
+      mute_(options.mute || options.volume == 0)
+{
+    Live = this;
+}
+
+WebHost::~WebHost()
+{
+    if (Live == this) Live = nullptr;
+    GtnEnded();
+}
+
+WebHost* WebHost::Current()
+{
+    return Live;
+}
+
+uint64_t WebHost::Microseconds()
+{
+    static const double start_ms = emscripten_get_now();
+    return static_cast<uint64_t>((emscripten_get_now() - start_ms) * 1000);
+}
+
+void WebHost::Sleep(uint32_t micros)
+{
+    const uint64_t deadline = Microseconds() + micros;
+    for (;;) {
+        const uint64_t now = Microseconds();
+        if (now >= deadline) break;
+        if (deadline - now > ShortestTimerUs) {
+            GtnWait(static_cast<double>(deadline - now - ShortestTimerUs / 2) / 1000, 0);
+            last_yield_us_ = Microseconds();
+        } else {
+            YieldIfBusy();
+        }
+    }
+}
+
+void WebHost::YieldIfBusy()
+{
+    const uint64_t now = Microseconds();
+    if (now < last_yield_us_ + LongestBusyUs) return;
+    GtnWait(0, 0);
+    last_yield_us_ = Microseconds();
+}
+
+void WebHost::Poll(platform::Machine& m, platform::Wait why)
+{
+    bool news = TakeKeys(m);
+    if (m.video.serial != polled_serial_) news = true;
+    polled_serial_ = m.video.serial;
+    if (speaker_changed_) news = true;
+    speaker_changed_ = false;
+    if (GtnRedrawAsked() != 0) redraw_ = true;
+
+    const uint64_t now = Microseconds();
+    if (PresentDue(m, now)) Present(m);
+    if (news) {
+        YieldIfBusy();
+    } else {
+        WaitForNews(m, why, now);
+    }
+}
+
+void WebHost::WaitForNews(const platform::Machine& m, platform::Wait why, uint64_t now_us)
+{
+    uint64_t deadline = platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
+    if (m.video.kind == platform::VideoKind::Text)
+        deadline = std::min(deadline, (now_us / BlinkPhaseUs + 1) * BlinkPhaseUs);
+    if (presented_ && (m.video.serial != presented_serial_ || redraw_))
+        deadline = std::min(deadline, last_present_us_ + RefreshUs);
+    if (deadline <= now_us + ShortestTimerUs / 4) {
+        YieldIfBusy();
+        return;
+    }
+    GtnStatus(static_cast<int>(why), static_cast<double>(m.video.serial),
+              static_cast<double>(presented_serial_), presented_phase_ ? 1 : 0);
+    // Wake a little early; the polls after this one spin out the rest.
+    const uint64_t early = std::min<uint64_t>(ShortestTimerUs / 4, deadline - now_us);
+    GtnWait(static_cast<double>(deadline - now_us - early) / 1000, 1);
+    last_yield_us_ = Microseconds();
+    GtnStatus(-1, static_cast<double>(m.video.serial), static_cast<double>(presented_serial_),
+              presented_phase_ ? 1 : 0);
+}
+
+bool WebHost::TakeKeys(platform::Machine& m)
+{
+    bool news = false;
+    std::array<char, 32> key{};
+    std::array<char, 32> code{};
+    for (;;) {
+        const int bits = GtnNextKey(key.data(), static_cast<int>(key.size()), code.data(),
+                                    static_cast<int>(code.size()));
+        if ((bits & 1) == 0) break;
+        news = true;
+        const bool down = (bits & 2) != 0;
+        if ((bits & 32) != 0) {
+            held_modifiers_ = 0;
+        } else {
+            for (size_t i = 0; i < ModifierKeys.size(); ++i) {
+                if (ModifierKeys[i].code != code.data()) continue;
+                const auto bit = static_cast<uint8_t>(1u << i);
+                held_modifiers_ = down ? held_modifiers_ | bit : held_modifiers_ & ~bit;
+            }
+        }
+        if (down) {
+            Modifiers mods;
+            mods.shift = (bits & 4) != 0;
+            mods.ctrl = (bits & 8) != 0;
+            mods.alt = (bits & 16) != 0;
+            if (const auto bios = BiosKeyFor(key.data(), code.data(), mods))
+                platform::PushKey(*bios);
+        }
+    }
+    if (!news) return false;
+    uint8_t flags = 0;
+    for (size_t i = 0; i < ModifierKeys.size(); ++i)
+        if ((held_modifiers_ & (1u << i)) != 0) flags |= ModifierKeys[i].bios_bit;
+    m.keyboard.shift_flags =
+        static_cast<uint8_t>((m.keyboard.shift_flags & ~ModifierFlagBits) | flags);
+    return true;
+}
+
+bool WebHost::PresentDue(const platform::Machine& m, uint64_t now_us) const
+{
+    if (!m.video.changed_once) return false;
+    if (presented_ && now_us < last_present_us_ + RefreshUs) return false;
+    const bool text = m.video.kind == platform::VideoKind::Text;
+    return !presented_ || redraw_ || m.video.serial != presented_serial_ ||
+           (text && BlinkVisible(now_us) != presented_phase_);
+}
+
+void WebHost::Present(const platform::Machine& m)
+{
+    const uint64_t now = Microseconds();
+    const bool phase = BlinkVisible(now);
+    RenderScreen(m, phosphor_, phase, phase, image_);
+    rgba_.resize(image_.pixels.size() * 4);
+    for (size_t i = 0; i < image_.pixels.size(); ++i) {
+        const uint32_t p = image_.pixels[i];
+        rgba_[i * 4] = static_cast<uint8_t>(p >> 16);
+        rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
+        rgba_[i * 4 + 3] = 0xFF;
+    }
+    GtnPresent(rgba_.data(), image_.width, image_.height,
+               m.video.kind == platform::VideoKind::Text ? 1 : 0);
+    presented_ = true;
+    presented_serial_ = m.video.serial;
+    presented_phase_ = phase;
+    redraw_ = false;
+    last_present_us_ = now;
+}
+
+void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)
+{
+    speaker_changed_ = true;
+    speaker_hz_ = hz;
+    if (stream_) stream_->Push(micros, hz);
+}
+
+void WebHost::VideoModeChanged(const platform::Machine&)
+{
+    redraw_ = true;
+}
+
+void WebHost::StartAudio(int rate_hz)
+{
+    if (stream_ || mute_ || rate_hz <= 0) return;
+    stream_ = std::make_unique<SpeakerStream>(rate_hz, volume_, cone_, AudioLagUs, AudioSlackUs,
+                                              AudioMostFrames);
+    if (speaker_hz_ != 0) stream_->Push(Microseconds(), speaker_hz_);
+}
+
+const float* WebHost::RenderAudio(size_t frames)
+{
+    frames = std::min(frames, AudioMostFrames);
+    audio_block_.assign(frames, 0.0f);
+    if (stream_) stream_->Fill(Microseconds(), audio_block_.data(), frames);
+    return audio_block_.data();
+}
+
+}  // namespace host
