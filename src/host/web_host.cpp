@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 
 // The page's side (src/host/web/page.js) of what the host asks of it.
+// clang-format off
 
 // Waits `ms` milliseconds, or less when a key comes; 0 only lets the browser run.
 EM_ASYNC_JS(void, GtnWait, (double ms, int keys_end_it),
@@ -22,7 +23,7 @@ EM_ASYNC_JS(void, GtnWait, (double ms, int keys_end_it),
 // buffers, and bits 0 (there is one), 1 (down), 2 Shift, 3 Ctrl, 4 Alt, 5 blur.
 EM_JS(int, GtnNextKey, (char* key, int key_size, char* code, int code_size), {
     const e = GtnPage.keys.shift();
-    if (e == = undefined) return 0;
+    if (e === undefined) return 0;
     stringToUTF8(e.key, key, key_size);
     stringToUTF8(e.code, code, code_size);
     return 1 | (e.down ? 2 : 0) | (e.shift ? 4 : 0) | (e.ctrl ? 8 : 0) | (e.alt ? 16 : 0) |
@@ -47,6 +48,8 @@ EM_JS(int, GtnRedrawAsked, (), {
     GtnPage.redrawAsked = false;
     return asked ? 1 : 0;
 });
+
+// clang-format on
 
 extern "C" {
 
