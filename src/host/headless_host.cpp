@@ -8,6 +8,7 @@
 
 #include "host/bios_keys.h"
 #include "host/cp437.h"
+#include "host/options.h"
 #include "host/speaker_synth.h"
 #include "host/wav_writer.h"
 #include "platform/bios.h"
@@ -95,7 +96,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
     while (in >> token) {
         auto step = ParseToken(token);
         if (!step) {
-            error = "unknown key token '" + token + "'";
+            error = "unknown key token '" + Printable(token) + "'";
             return std::nullopt;
         }
         steps.push_back(std::move(*step));
@@ -202,9 +203,10 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         polled_since_advance_ = Bit(why);
     } else if ((polled_since_advance_ & Bit(why)) != 0) {
         // The same poll came again with nothing new: the program is idle until the next tick.
+        // The poll after it is let through, as a PC's next look comes microseconds later: a
+        // wait that follows a wait at once starts on the tick the first one ended on.
         busy_polls_ = 0;
         AdvanceToNextTick();
-        polled_since_advance_ = Bit(why);
     } else {
         polled_since_advance_ = static_cast<uint8_t>(polled_since_advance_ | Bit(why));
     }

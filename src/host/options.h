@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/screen_image.h"
@@ -35,6 +37,22 @@ struct Options {
 // Splits the command line into machine options and the system's parameters.
 // On a bad option, returns nothing and sets `error` to one line naming it.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The first line of --help and of the manual page's synopsis.
+constexpr std::string_view UsageLine = "usage: gtn [machine options] [/P[S]]";
+
+// One machine option as --help and the manual page show it.
+struct OptionHelp {
+    std::string_view usage;  // "--scale=N"
+    std::string_view text;   // what it does, in one line
+};
+
+// The machine options, in the order --help and the manual page list them.
+std::span<const OptionHelp> MachineOptionHelp();
+
+// The text as a message may show it, on one line: control characters and bytes past 126 are
+// written as \n, \t or \xNN, so a bad value can neither break the line nor reach the terminal.
+std::string Printable(std::string_view text);
 
 // The --help text.
 std::string HelpText();

@@ -17,16 +17,20 @@ bool WritePng(const ScreenImage& image, const std::string& path)
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                     static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
+                     static_cast<png_uint_32>(image.height), 8,
+                     image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
+        const size_t channels = image.alpha ? 4 : 3;
+        std::vector<png_byte> row(static_cast<size_t>(image.width) * channels);
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const uint32_t p = image.pixels[static_cast<size_t>(y * image.width + x)];
-                row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-                row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-                row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+                png_byte* out = &row[static_cast<size_t>(x) * channels];
+                out[0] = static_cast<png_byte>(p >> 16);
+                out[1] = static_cast<png_byte>(p >> 8);
+                out[2] = static_cast<png_byte>(p);
+                if (image.alpha) out[3] = static_cast<png_byte>(p >> 24);
             }
             png_write_row(png, row.data());
         }

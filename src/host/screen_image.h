@@ -17,6 +17,7 @@ struct ScreenImage {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+    bool alpha = false;            // pixels carry an alpha byte on top: 0xAARRGGBB
 };
 
 // The 16 RGBI colours of the CGA (brown is #AA5500).
@@ -27,7 +28,7 @@ uint32_t RgbiColour(uint8_t index);
 void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,
                   bool cursor_visible, ScreenImage& out);
 
-// Writes an image as an 8-bit RGB PNG; false when the file cannot be written.
+// Writes an image as an 8-bit RGB PNG (RGBA when the image has alpha); false when the file cannot be written.
 bool WritePng(const ScreenImage& image, const std::string& path);
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/bios_keys.h"
+#include "host/icon.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 
@@ -21,6 +22,18 @@ constexpr const char* WindowTitle = "GLIMP-TORVA-NESK";
 // The window's size at scale 1: the 320x200 picture at 4:3.
 constexpr int BaseWidth = 320;
 constexpr int BaseHeight = 240;
+
+// The window's icon: the suite's own, drawn at the size window managers ask for most.
+void SetWindowIcon(SDL_Window* window)
+{
+    constexpr int IconSize = 64;
+    ScreenImage icon = DrawIcon(IconSize);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), IconSize, IconSize, 32, IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
 
 // Blinking attributes and the cursor change phase every quarter second (2 Hz).
 constexpr uint64_t BlinkPhaseUs = 250000;
@@ -202,6 +215,7 @@ bool SdlHost::OpenDisplay(std::string& error)
         return false;
     }
     SDL_SetWindowMinimumSize(window_, BaseWidth, BaseHeight);
+    SetWindowIcon(window_);
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         refresh_us_ = 1000000 / static_cast<uint64_t>(mode.refresh_rate);

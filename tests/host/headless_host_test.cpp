@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -124,6 +125,23 @@ TEST(KeyScript, TickWaitsAreExact)
         }
     });
     EXPECT_EQ(pc.Host().ElapsedTicks(), 4u);
+}
+
+// A tune that holds a note over two waits, with nothing drawn or sounded between them,
+// holds it for the sum of the two, as a PC does.
+TEST(KeyScript, AWaitRightAfterAWaitStartsOnTheTickTheFirstEndedOn)
+{
+    TestMachine pc;
+    std::vector<uint32_t> ends;
+    pc.Run([&] {
+        for (const uint32_t n : {6u, 3u, 1u}) {
+            const uint32_t start = BiosTicks();
+            while (BiosTicks() - start < n) {
+            }
+            ends.push_back(static_cast<uint32_t>(pc.Host().ElapsedTicks()));
+        }
+    });
+    EXPECT_EQ(ends, (std::vector<uint32_t>{6, 9, 10}));
 }
 
 TEST(KeyScript, TimeMovesWhileATypedKeyWaitsUnread)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/headless_host.h"
+
 namespace {
 
 using host::ParseOptions;
@@ -33,6 +35,17 @@ TEST(Options, UnknownOptionsAndBadValuesAreNamedInOneLine)
         EXPECT_NE(error.find("--help"), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+TEST(Options, ABadValueIsShownOnOneLineWithItsControlCharactersEscaped)
+{
+    std::string error;
+    EXPECT_FALSE(ParseOptions({"--display=vga\n\x1b[2Jx\t\xff"}, error).has_value());
+    EXPECT_NE(error.find("'--display=vga\\n\\x1b[2Jx\\t\\xff'"), std::string::npos) << error;
+    for (const char c : error)
+        EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << int{static_cast<unsigned char>(c)};
+    EXPECT_FALSE(host::ParseKeyScript("space \x1b[31m", error).has_value());
+    EXPECT_NE(error.find("'\\x1b[31m'"), std::string::npos) << error;
 }
 
 TEST(Options, ValuesInRangeAreTaken)
