@@ -40,6 +40,9 @@ EM_JS(void, GtnPresent, (const uint8_t* rgba, int width, int height, int text), 
 EM_JS(void, GtnStatus, (int waiting, double serial, double presented_serial, int phase),
       { GtnPage.status(waiting, serial, presented_serial, phase != 0); });
 
+// The speaker changed: the page wakes its audio graph, which sleeps through long silences.
+EM_JS(void, GtnSpeaker, (int hz), { GtnPage.speaker(hz); });
+
 // The program has ended: the page says so and offers to start again.
 EM_JS(void, GtnEnded, (), { GtnPage.ended(); });
 
@@ -78,6 +81,8 @@ constexpr uint64_t BlinkPhaseUs = 250000;
 constexpr uint64_t RefreshUs = 16667;
 // A program that never waits still lets the browser draw, play and read keys this often.
 constexpr uint64_t LongestBusyUs = 8000;
+// The longest a ReadKey waits before it looks again, key or not.
+constexpr uint64_t LongestKeyWaitUs = 1000000;
 // Browsers' timers fire late by a few milliseconds; shorter waits are spun.
 constexpr uint64_t ShortestTimerUs = 4000;
 // The audio graph plays this far behind the program, so that the program's
@@ -236,7 +241,11 @@ void WebHost::Poll(platform::Machine& m, platform::Wait why)
 
 void WebHost::WaitForNews(const platform::Machine& m, platform::Wait why, uint64_t now_us)
 {
-    uint64_t deadline = platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
+    // A program blocked in ReadKey sees nothing of the time until a key comes: only the
+    // blink and the presentation wake it then, not every tick.
+    uint64_t deadline = why == platform::Wait::ReadKey
+                            ? now_us + LongestKeyWaitUs
+                            : platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
     if (m.video.kind == platform::VideoKind::Text)
         deadline = std::min(deadline, (now_us / BlinkPhaseUs + 1) * BlinkPhaseUs);
     if (presented_ && (m.video.serial != presented_serial_ || redraw_))
@@ -328,6 +337,7 @@ void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     speaker_changed_ = true;
     speaker_hz_ = hz;
+    GtnSpeaker(hz);
     if (stream_) stream_->Push(micros, hz);
 }
 

@@ -247,6 +247,23 @@ function CompareRounds(page, headless, label, report = Check) {
         `${gunDiff} of ${Count(h.gun)} pixels differ`);
 }
 
+// GTN_PAGE_SHOTS=DIR keeps screenshots of the page as a person sees it.
+async function Screenshot(page, name) {
+  if (process.env.GTN_PAGE_SHOTS) await page.screenshot({ path: join(process.env.GTN_PAGE_SHOTS, `${name}.png`) });
+}
+
+// The share of one core the page's main thread takes over `ms`, from Chromium's own count.
+async function MainThreadLoad(page, ms) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await busy();
+  await page.waitForTimeout(ms);
+  const share = (await busy()) - before;
+  await cdp.detach();
+  return share / (ms / 1000);
+}
+
 const errors = [];
 async function OpenPage(query) {
   const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
@@ -283,8 +300,12 @@ try {
   Check('the page starts with the title in graphics, the sound waiting for a key',
         title.width === 320 && title.height === 200 && title.audio === 'locked' && title.line,
         JSON.stringify(title));
+  await Screenshot(page, 'title');
+  console.log(`measured: the title shown ${Math.round(title.firstIdleMs)} ms after the page was asked for; ` +
+              `the title takes ${(100 * await MainThreadLoad(page, 3000)).toFixed(1)}% of a core`);
   await Press(page, 'Space', true);
   await SameAsShot(page, 'vga', 'menu');
+  console.log(`measured: waiting in the program menu takes ${(100 * await MainThreadLoad(page, 3000)).toFixed(1)}% of a core`);
   const audio = await page.evaluate(() => [GtnPage.state.audio, document.getElementById('sound').hidden]);
   Check('the first key unlocks the sound and takes the line away', audio[0] === 'started' && audio[1],
         JSON.stringify(audio));
@@ -306,6 +327,7 @@ try {
   await Press(page, '1', false);
   await page.waitForTimeout(1700);
   CompareRounds(await Pixels(page), await Pixels(page, '/shots/vga/round.png'), 'a fresh round');
+  await Screenshot(page, 'blimpola');
 
   // Fire: the shot and its sound. The samples the audio graph carries must move.
   await page.evaluate(() => {
@@ -329,18 +351,23 @@ try {
   const herc = await OpenPage('?display=hercules&mute');
   const hs = await herc.evaluate(() => GtnPage.state);
   Check('Hercules: the title is the 720x348 page', hs.width === 720 && hs.height === 348, JSON.stringify(hs));
+  await Screenshot(herc, 'hercules-title');
   await Press(herc, 'Space', true);
   await SameAsShot(herc, 'hercules', 'menu');
   await Press(herc, '1', true);
   await SameAsShot(herc, 'hercules', 'open');
   await Press(herc, 'Space', true);
   await SameAsShot(herc, 'hercules', 'type');
+  await Press(herc, '1', false);
+  await herc.waitForTimeout(1700);
+  await Screenshot(herc, 'hercules-blimpola');
   await herc.close();
 
   // The end: Q at the title says farewell, and the page offers to start again.
   const end = await OpenPage('?mute');
   await end.keyboard.press('q');
   await end.waitForFunction(() => GtnPage.state.ended, null, { timeout: 15000 });
+  await Screenshot(end, 'ended');
   const offer = await end.evaluate(() => !document.getElementById('ended').hidden &&
                                           document.activeElement.id === 'again');
   Check('after Q the page says the program ended and offers to start again', offer);

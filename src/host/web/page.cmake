@@ -15,8 +15,7 @@ target_link_options(gtn PRIVATE
     -sEXPORTED_RUNTIME_METHODS=HEAPF32
     -sINCOMING_MODULE_JS_API=arguments,print,printErr,canvas,preRun,onAbort
 )
+# Copied when configuring, and again whenever one of them changes.
 foreach(file ${GTN_PAGE_FILES})
-    add_custom_command(TARGET gtn POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                ${CMAKE_CURRENT_LIST_DIR}/${file} ${GTN_PAGE_DIR}/${file})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${GTN_PAGE_DIR}/${file} COPYONLY)
 endforeach()

@@ -3,6 +3,8 @@
 
 // The machine options a page can take from its address, as gtn's command line takes them.
 const PageOptions = ['display', 'phosphor', 'volume', 'mute', 'cone'];
+// How long the speaker stays silent before the audio graph sleeps.
+const AudioRestMs = 3000;
 
 // The command line from the address: index.html?args=/1V&display=hercules&volume=40&mute
 function CommandLine(search) {
@@ -29,6 +31,7 @@ const GtnPage = {
     phase: false,
     presents: 0,
     firstPresentMs: 0,
+    firstIdleMs: 0,     // when the program first waited with its screen shown: the title
     width: 0,
     height: 0,
     text: false,
@@ -40,6 +43,8 @@ const GtnPage = {
   audio: null,
   analyser: null,
   wake: null,           // ends the program's current wait early
+  sounding: false,      // the speaker sounds a tone now
+  lastSpeakerMs: 0,     // when the speaker last changed
   yieldChannel: new MessageChannel(),
   yielded: null,
 
@@ -88,6 +93,7 @@ const GtnPage = {
     s.serial = serial;
     s.presentedSerial = presentedSerial;
     s.phase = phase;
+    if (waiting >= 0 && s.firstIdleMs === 0 && s.presents > 0) s.firstIdleMs = performance.now();
   },
 
   ended() {
@@ -97,9 +103,13 @@ const GtnPage = {
     document.getElementById('again').focus();
   },
 
-  // The picture as large as the page allows at 4:3, black around it.
+  // The picture as large as the page allows at 4:3, black around it, and above the line
+  // about the sound while that shows.
   layout() {
-    const w = Math.min(innerWidth, Math.floor((innerHeight * 4) / 3));
+    const line = document.getElementById('sound');
+    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight);
+    const w = Math.min(innerWidth, Math.floor((room * 4) / 3));
+    document.body.style.height = `${room}px`;
     this.canvas.style.width = `${w}px`;
     this.canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
   },
@@ -131,6 +141,20 @@ const GtnPage = {
     this.audio.resume();
     this.state.audio = 'started';
     document.getElementById('sound').hidden = true;
+    this.layout();
+  },
+
+  // The speaker changed: a sleeping audio graph wakes for the tone.
+  speaker(hz) {
+    this.sounding = hz !== 0;
+    this.lastSpeakerMs = performance.now();
+    if (this.audio !== null && this.audio.state === 'suspended') this.audio.resume();
+  },
+
+  // After a few seconds of silence the audio graph sleeps, so a waiting page costs nothing.
+  restAudio() {
+    if (this.audio === null || this.audio.state !== 'running' || this.sounding) return;
+    if (performance.now() - this.lastSpeakerMs > AudioRestMs) this.audio.suspend();
   },
 
   toggleFullscreen() {
@@ -177,7 +201,9 @@ const GtnPage = {
     addEventListener('resize', () => {
       this.layout();
       this.redrawAsked = true;
+      if (this.wake) this.wake();
     });
+    setInterval(() => this.restAudio(), 1000);
     document.getElementById('again').addEventListener('click', () => location.reload());
     if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
     this.layout();
