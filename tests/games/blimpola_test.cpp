@@ -15,6 +15,7 @@
 #include "host/bios_keys.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/looking.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,6 +25,7 @@ using blimpola::Sprite;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::Look;
 using testing_support::TestMachine;
 namespace Key = testing_support::Key;
 
@@ -97,27 +99,11 @@ Decide FireAt(int (*pick)())
     };
 }
 
-// A look at the game while it waits for a key; no key is typed.
-Decide Look(std::function<void()> look)
-{
-    return [look = std::move(look)] {
-        look();
-        return Keys{};
-    };
-}
-
 // True when the screen at (x, y) of the play viewport shows the sprite's captured pixels.
 bool Shows(const TestMachine& pc, Sprite sprite, int k, int x, int y)
 {
-    const platform::Image& image = blimpola::SpriteImage(sprite, k);
-    if (image.Empty()) return false;
-    const uint8_t* data = image.Data();
-    const int w = data[0] | data[1] << 8;
-    const int h = data[2] | data[3] << 8;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-            if (ViewPixel(pc, x + col, y + row) != data[4 + row * w + col]) return false;
-    return true;
+    return testing_support::ShowsImage(pc, blimpola::SpriteImage(sprite, k), x + ViewLeft,
+                                       y + ViewTop);
 }
 bool ShowsTarget(const TestMachine& pc, int k)
 {
