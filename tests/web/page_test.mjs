@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { delimiter, join, resolve } from 'node:path';
 import { Serve } from './serve.mjs';
 
 const [pageDir, gtn] = process.argv.slice(2);
@@ -364,6 +364,17 @@ try {
   await herc.waitForTimeout(1700);
   await Screenshot(herc, 'hercules-blimpola');
   await herc.close();
+
+  // Opened from a file, as from a school's share: the program comes inside its script.
+  {
+    const file = await browser.newPage();
+    file.on('pageerror', (e) => errors.push(`file: ${e.message}`));
+    await file.goto(`file://${resolve(pageDir)}/index.html?mute`);
+    await Settled(file, 0, false);
+    const fs = await file.evaluate(() => GtnPage.state);
+    Check('opened from a file, the page shows the title', fs.width === 320 && fs.height === 200, JSON.stringify(fs));
+    await file.close();
+  }
 
   // The end: Q at the title says farewell, and the page offers to start again.
   const end = await OpenPage('?mute');

@@ -229,3 +229,10 @@ var Module = {
   canvas: null,
   preRun: [() => GtnPage.start()],
 };
+
+// The program: beside the page, or from a file address with its WebAssembly inside.
+{
+  const program = document.createElement('script');
+  program.src = location.protocol === 'file:' ? 'gtn-file.js' : 'gtn.js';
+  document.body.appendChild(program);
+}
