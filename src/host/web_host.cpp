@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <string_view>
 
-#include "host/bios_keys.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 
@@ -91,79 +88,6 @@ constexpr uint64_t ShortestTimerUs = 4000;
 constexpr uint64_t AudioLagUs = 24000;
 constexpr uint64_t AudioSlackUs = 15000;
 constexpr size_t AudioMostFrames = 4096;
-
-struct NamedPageKey {
-    std::string_view key;  // the page's name of the key
-    PcKey pc;
-};
-
-constexpr std::array<NamedPageKey, 24> NamedPageKeys = {{
-    {"Escape", PcKey::Esc},
-    {"Enter", PcKey::Enter},
-    {"Backspace", PcKey::Backspace},
-    {"Tab", PcKey::Tab},
-    {"ArrowUp", PcKey::Up},
-    {"ArrowDown", PcKey::Down},
-    {"ArrowLeft", PcKey::Left},
-    {"ArrowRight", PcKey::Right},
-    {"Home", PcKey::Home},
-    {"End", PcKey::End},
-    {"PageUp", PcKey::PgUp},
-    {"PageDown", PcKey::PgDn},
-    {"Insert", PcKey::Ins},
-    {"Delete", PcKey::Del},
-    {"F1", PcKey::F1},
-    {"F2", PcKey::F2},
-    {"F3", PcKey::F3},
-    {"F4", PcKey::F4},
-    {"F5", PcKey::F5},
-    {"F6", PcKey::F6},
-    {"F7", PcKey::F7},
-    {"F8", PcKey::F8},
-    {"F9", PcKey::F9},
-    {"F10", PcKey::F10},
-}};
-
-// The modifier keys by the page's code, one bit each in the held set, and their BIOS flag bits.
-struct ModifierKey {
-    std::string_view code;
-    uint8_t bios_bit;
-};
-
-constexpr std::array<ModifierKey, 6> ModifierKeys = {{
-    {"ShiftRight", platform::RightShiftBit},
-    {"ShiftLeft", platform::LeftShiftBit},
-    {"ControlLeft", platform::CtrlBit},
-    {"ControlRight", platform::CtrlBit},
-    {"AltLeft", platform::AltBit},
-    {"AltRight", platform::AltBit},
-}};
-
-constexpr uint8_t ModifierFlagBits =
-    platform::RightShiftBit | platform::LeftShiftBit | platform::CtrlBit | platform::AltBit;
-
-// The BIOS pair a key press on the page gives; nothing for keys the PC did not have.
-// `key` is what the key means with the layout and modifiers ("a", "A", "F5",
-// "ArrowUp"), `code` the key's place ("KeyA", "Digit1", "Numpad8").
-std::optional<platform::BiosKey> BiosKeyFor(std::string_view key, std::string_view code,
-                                            Modifiers mods)
-{
-    for (const NamedPageKey& n : NamedPageKeys)
-        if (n.key == key) return KeyFor(n.pc, mods);
-    if (!mods.ctrl && !mods.alt) {
-        // The character typed, Shift and Caps Lock already applied.
-        if (key.size() != 1) return std::nullopt;
-        return CharKey(key[0], {});
-    }
-    // With Ctrl or Alt the page's character is the layout's business; the key cap decides.
-    char cap = 0;
-    if (code.size() == 4 && code.substr(0, 3) == "Key")
-        cap = static_cast<char>(code[3] - 'A' + 'a');
-    if (code.size() == 6 && code.substr(0, 5) == "Digit") cap = code[5];
-    if (cap == 0 && key.size() == 1) cap = key[0];
-    if (cap == 0) return std::nullopt;
-    return CharKey(cap, mods);
-}
 
 bool BlinkVisible(uint64_t now_us)
 {
@@ -274,32 +198,18 @@ bool WebHost::TakeKeys(platform::Machine& m)
                                     static_cast<int>(code.size()));
         if ((bits & 1) == 0) break;
         news = true;
-        const bool down = (bits & 2) != 0;
-        if ((bits & 32) != 0) {
-            held_modifiers_ = 0;
-        } else {
-            for (size_t i = 0; i < ModifierKeys.size(); ++i) {
-                if (ModifierKeys[i].code != code.data()) continue;
-                const auto bit = static_cast<uint8_t>(1u << i);
-                held_modifiers_ = down ? held_modifiers_ | bit : held_modifiers_ & ~bit;
-            }
-        }
-        if (down) {
-            Modifiers mods;
-            mods.shift = (bits & 4) != 0;
-            mods.ctrl = (bits & 8) != 0;
-            mods.alt = (bits & 16) != 0;
-            if (const auto bios = BiosKeyFor(key.data(), code.data(), mods))
-                platform::PushKey(*bios);
-        }
+        PageKeyEvent e;
+        e.key = key.data();
+        e.code = code.data();
+        e.down = (bits & 2) != 0;
+        e.mods.shift = (bits & 4) != 0;
+        e.mods.ctrl = (bits & 8) != 0;
+        e.mods.alt = (bits & 16) != 0;
+        e.blur = (bits & 32) != 0;
+        if (const auto bios = keyboard_.Take(e)) platform::PushKey(*bios);
     }
-    if (!news) return false;
-    uint8_t flags = 0;
-    for (size_t i = 0; i < ModifierKeys.size(); ++i)
-        if ((held_modifiers_ & (1u << i)) != 0) flags |= ModifierKeys[i].bios_bit;
-    m.keyboard.shift_flags =
-        static_cast<uint8_t>((m.keyboard.shift_flags & ~ModifierFlagBits) | flags);
-    return true;
+    if (news) m.keyboard.shift_flags = keyboard_.ShiftFlags(m.keyboard.shift_flags);
+    return news;
 }
 
 bool WebHost::PresentDue(const platform::Machine& m, uint64_t now_us) const

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/page_keys.h"
 #include "host/screen_image.h"
 #include "host/speaker_synth.h"
 #include "platform/host.h"
@@ -67,7 +68,7 @@ class WebHost : public platform::Host {
     uint64_t polled_serial_ = 0;
     uint64_t last_yield_us_ = 0;
     bool speaker_changed_ = false;
-    uint8_t held_modifiers_ = 0;  // the Shift, Ctrl and Alt keys held, one bit a key
+    PageKeyboard keyboard_;
 
     std::unique_ptr<SpeakerStream> stream_;
     std::vector<float> audio_block_;
