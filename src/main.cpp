@@ -78,8 +78,9 @@ int main(int argc, char** argv)
             std::cerr << "gtn: " << error << " in --keys (try gtn --help)\n";
             return 2;
         }
-        host::HeadlessHost headless(
-            {options->shots, options->trace, options->wav, options->max_ticks, options->phosphor});
+        host::HeadlessHost headless({options->shots, options->trace, options->wav,
+                                     options->max_ticks, options->phosphor, options->frames,
+                                     options->video, options->colours});
         headless.Append(std::move(*steps));
         code = RunSystem(headless, *options, options->start_time_of_day_us);
         headless.Finish(code);

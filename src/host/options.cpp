@@ -112,6 +112,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.phosphor = value == "white"   ? Phosphor::White
                              : value == "amber" ? Phosphor::Amber
                                                 : Phosphor::Green;
+        } else if (name == "--colours") {
+            ok = value == "normal" || value == "safe";
+            if (ok) o.colours = value == "safe" ? ColourView::Safe : ColourView::Normal;
         } else if (name == "--start-time") {
             const auto t = TimeOfDay(value);
             ok = t.has_value();
@@ -123,13 +126,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const auto n = Number(value, 1, 1000000000);
             ok = n.has_value();
             if (ok) o.max_ticks = *n;
-        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace") {
+        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace" ||
+                   name == "--frames" || name == "--video") {
             ok = has_value && !value.empty();
             if (ok) {
-                std::string& field = name == "--keys"    ? o.keys
-                                     : name == "--shots" ? o.shots
-                                     : name == "--wav"   ? o.wav
-                                                         : o.trace;
+                std::string& field = name == "--keys"     ? o.keys
+                                     : name == "--shots"  ? o.shots
+                                     : name == "--wav"    ? o.wav
+                                     : name == "--frames" ? o.frames
+                                     : name == "--video"  ? o.video
+                                                          : o.trace;
                 field = value;
             }
         } else if (name == "--fullscreen") {
@@ -154,11 +160,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 namespace {
 
-constexpr std::array<OptionHelp, 16> MachineOptions = {{
+constexpr std::array<OptionHelp, 19> MachineOptions = {{
     {"--display=KIND", "vga (default), ega, ega64, mcga, cga, hercules, mda"},
     {"--scale=N", "window size as a multiple of the picture (1..16)"},
     {"--fullscreen", "start full screen (F11 or Alt+Enter toggles)"},
     {"--phosphor=P", "Hercules screen colour: white, amber or green"},
+    {"--colours=KIND", "normal (default) or safe: colours kept apart for colour-blind children"},
     {"--mute", "no sound"},
     {"--volume=N", "speaker volume 0..100 (default 70)"},
     {"--cone", "the speaker filtered as the PC's small cone sounded"},
@@ -169,6 +176,8 @@ constexpr std::array<OptionHelp, 16> MachineOptions = {{
     {"--trace=FILE", "headless: one line per event (keys, speaker, modes)"},
     {"--start-time=HH:MM:SS", "headless: the time of day at start (default 09:00:00)"},
     {"--max-ticks=N", "headless: stop after N ticks of virtual time (exit code 4)"},
+    {"--frames=DIR", "headless: each frame shown, as DIR/NNNNNN_MICROS.png"},
+    {"--video=FILE", "headless: the run as an animated PNG (APNG) at 60 frames a second"},
     {"--help", "this text"},
     {"--version", "the program's name and version"},
 }};

@@ -18,6 +18,7 @@ struct Options {
     int scale = 0;  // 0: as large as the screen allows
     bool fullscreen = false;
     Phosphor phosphor = Phosphor::White;
+    ColourView colours = ColourView::Normal;
     bool mute = false;
     int volume = 70;    // 0..100
     bool cone = false;  // the speaker filter: the small cone's voice
@@ -26,6 +27,8 @@ struct Options {
     std::string shots;  // where shot tokens write
     std::string wav;
     std::string trace;
+    std::string frames;                                     // where every presented frame goes
+    std::string video;                                      // the run as an animated PNG
     uint64_t start_time_of_day_us = 9ull * 3600 * 1000000;  // 09:00:00
     bool start_time_given = false;
     uint64_t max_ticks = 0;  // 0: no limit

@@ -43,12 +43,6 @@ EM_JS(void, GtnSpeaker, (int hz), { GtnPage.speaker(hz); });
 // The program has ended: the page says so and offers to start again.
 EM_JS(void, GtnEnded, (), { GtnPage.ended(); });
 
-EM_JS(int, GtnRedrawAsked, (), {
-    const asked = GtnPage.redrawAsked;
-    GtnPage.redrawAsked = false;
-    return asked ? 1 : 0;
-});
-
 // clang-format on
 
 extern "C" {
@@ -72,14 +66,12 @@ namespace {
 
 WebHost* Live = nullptr;
 
-// Blinking attributes and the cursor change phase every quarter second (2 Hz).
-constexpr uint64_t BlinkPhaseUs = 250000;
-// The page shows a picture at most once a display refresh.
-constexpr uint64_t RefreshUs = 16667;
 // A program that never waits still lets the browser draw, play and read keys this often.
 constexpr uint64_t LongestBusyUs = 8000;
 // The longest a ReadKey waits before it looks again, key or not.
 constexpr uint64_t LongestKeyWaitUs = 1000000;
+// How late a picture may come after its blink phase begins.
+constexpr uint64_t RefreshSlackUs = 50000;
 // Browsers' timers fire late by a few milliseconds; shorter waits are spun.
 constexpr uint64_t ShortestTimerUs = 4000;
 // The audio graph plays this far behind the program, so that the program's
@@ -89,18 +81,13 @@ constexpr uint64_t AudioLagUs = 24000;
 constexpr uint64_t AudioSlackUs = 15000;
 constexpr size_t AudioMostFrames = 4096;
 
-bool BlinkVisible(uint64_t now_us)
-{
-    return (now_us / BlinkPhaseUs) % 2 == 0;
-}
-
 }  // namespace
 
 WebHost::WebHost(const Options& options)
-    : phosphor_(options.phosphor),
-      volume_(static_cast<float>(options.volume) / 100),
+    : volume_(static_cast<float>(options.volume) / 100),
       cone_(options.cone),
-      mute_(options.mute || options.volume == 0)
+      mute_(options.mute || options.volume == 0),
+      schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor, options.colours)
 {
     Live = this;
 }
@@ -125,11 +112,15 @@ uint64_t WebHost::Microseconds()
 void WebHost::Sleep(uint32_t micros)
 {
     const uint64_t deadline = Microseconds() + micros;
+    // The screen goes on being shown while the program sleeps.
+    const platform::Machine& m = platform::Pc();
     for (;;) {
         const uint64_t now = Microseconds();
+        Refresh(m, now);
         if (now >= deadline) break;
-        if (deadline - now > ShortestTimerUs) {
-            GtnWait(static_cast<double>(deadline - now - ShortestTimerUs / 2) / 1000, 0);
+        const uint64_t wake = std::min(deadline, schedule_.NextChangeUs(m));
+        if (wake > now + ShortestTimerUs) {
+            GtnWait(static_cast<double>(wake - now - ShortestTimerUs / 2) / 1000, 0);
             last_yield_us_ = Microseconds();
         } else {
             YieldIfBusy();
@@ -152,10 +143,9 @@ void WebHost::Poll(platform::Machine& m, platform::Wait why)
     polled_serial_ = m.video.serial;
     if (speaker_changed_) news = true;
     speaker_changed_ = false;
-    if (GtnRedrawAsked() != 0) redraw_ = true;
 
     const uint64_t now = Microseconds();
-    if (PresentDue(m, now)) Present(m);
+    Refresh(m, now);
     if (news) {
         YieldIfBusy();
     } else {
@@ -166,26 +156,32 @@ void WebHost::Poll(platform::Machine& m, platform::Wait why)
 void WebHost::WaitForNews(const platform::Machine& m, platform::Wait why, uint64_t now_us)
 {
     // A program blocked in ReadKey sees nothing of the time until a key comes: only the
-    // blink and the presentation wake it then, not every tick.
+    // screen's schedule (blink, a drawing still to show) wakes it then, not every tick.
     uint64_t deadline = why == platform::Wait::ReadKey
                             ? now_us + LongestKeyWaitUs
                             : platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
-    if (m.video.kind == platform::VideoKind::Text)
-        deadline = std::min(deadline, (now_us / BlinkPhaseUs + 1) * BlinkPhaseUs);
-    if (presented_ && (m.video.serial != presented_serial_ || redraw_))
-        deadline = std::min(deadline, last_present_us_ + RefreshUs);
+    deadline = std::min(deadline, schedule_.NextChangeUs(m));
     if (deadline <= now_us + ShortestTimerUs / 4) {
         YieldIfBusy();
         return;
     }
-    GtnStatus(static_cast<int>(why), static_cast<double>(m.video.serial),
-              static_cast<double>(presented_serial_), presented_phase_ ? 1 : 0);
+    Status(m, static_cast<int>(why), now_us);
     // Wake a little early; the polls after this one spin out the rest.
     const uint64_t early = std::min<uint64_t>(ShortestTimerUs / 4, deadline - now_us);
     GtnWait(static_cast<double>(deadline - now_us - early) / 1000, 1);
     last_yield_us_ = Microseconds();
-    GtnStatus(-1, static_cast<double>(m.video.serial), static_cast<double>(presented_serial_),
-              presented_phase_ ? 1 : 0);
+    Status(m, -1, last_yield_us_);
+}
+
+void WebHost::Status(const platform::Machine& m, int waiting, uint64_t now_us)
+{
+    // The picture on the canvas shows the blink's visible phase, or nothing on it blinks:
+    // a phase has gone by without a new picture.
+    const bool visible = PresentSchedule::BlinkVisible(shown_us_) ||
+                         now_us > shown_us_ + PresentSchedule::BlinkPhaseUs + RefreshSlackUs;
+    const uint64_t looked = schedule_.Presented() ? schedule_.LookedSerial() : m.video.serial + 1;
+    GtnStatus(waiting, static_cast<double>(m.video.serial), static_cast<double>(looked),
+              visible ? 1 : 0);
 }
 
 bool WebHost::TakeKeys(platform::Machine& m)
@@ -212,35 +208,27 @@ bool WebHost::TakeKeys(platform::Machine& m)
     return news;
 }
 
-bool WebHost::PresentDue(const platform::Machine& m, uint64_t now_us) const
+void WebHost::Refresh(const platform::Machine& m, uint64_t now_us)
 {
-    if (!m.video.changed_once) return false;
-    if (presented_ && now_us < last_present_us_ + RefreshUs) return false;
-    const bool text = m.video.kind == platform::VideoKind::Text;
-    return !presented_ || redraw_ || m.video.serial != presented_serial_ ||
-           (text && BlinkVisible(now_us) != presented_phase_);
+    schedule_.Pass(m, now_us, [this](uint64_t micros, const ScreenImage& picture) {
+        Show(picture);
+        shown_us_ = micros;
+    });
 }
 
-void WebHost::Present(const platform::Machine& m)
+void WebHost::Show(const ScreenImage& picture)
 {
-    const uint64_t now = Microseconds();
-    const bool phase = BlinkVisible(now);
-    RenderScreen(m, phosphor_, phase, phase, image_);
-    rgba_.resize(image_.pixels.size() * 4);
-    for (size_t i = 0; i < image_.pixels.size(); ++i) {
-        const uint32_t p = image_.pixels[i];
+    rgba_.resize(picture.pixels.size() * 4);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const uint32_t p = picture.pixels[i];
         rgba_[i * 4] = static_cast<uint8_t>(p >> 16);
         rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
         rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
         rgba_[i * 4 + 3] = 0xFF;
     }
-    GtnPresent(rgba_.data(), image_.width, image_.height,
-               m.video.kind == platform::VideoKind::Text ? 1 : 0);
-    presented_ = true;
-    presented_serial_ = m.video.serial;
-    presented_phase_ = phase;
-    redraw_ = false;
-    last_present_us_ = now;
+    // Text modes are drawn in 8x8 cells: 320 or 640 wide, 200 high.
+    const bool text = platform::Pc().video.kind == platform::VideoKind::Text;
+    GtnPresent(rgba_.data(), picture.width, picture.height, text ? 1 : 0);
 }
 
 void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)
@@ -253,7 +241,8 @@ void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 
 void WebHost::VideoModeChanged(const platform::Machine&)
 {
-    redraw_ = true;
+    // The schedule sees the new mode's screen as a change like any other; the canvas
+    // takes each picture's size as it comes.
 }
 
 void WebHost::StartAudio(int rate_hz)

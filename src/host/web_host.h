@@ -8,6 +8,7 @@
 
 #include "host/options.h"
 #include "host/page_keys.h"
+#include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "host/speaker_synth.h"
 #include "platform/host.h"
@@ -46,25 +47,23 @@ class WebHost : public platform::Host {
    private:
     // Takes the key events the page has queued; true when one reached the machine.
     bool TakeKeys(platform::Machine& m);
-    bool PresentDue(const platform::Machine& m, uint64_t now_us) const;
-    void Present(const platform::Machine& m);
+    // Shows on the canvas whatever the presentation schedule has due by now.
+    void Refresh(const platform::Machine& m, uint64_t now_us);
+    void Show(const ScreenImage& picture);
+    // Tells the page what the program waits in (-1: nothing) and whether the canvas is up to date.
+    void Status(const platform::Machine& m, int waiting, uint64_t now_us);
     // Waits for a key until the next moment the program or the screen could change.
     void WaitForNews(const platform::Machine& m, platform::Wait why, uint64_t now_us);
     // Lets the browser run when the program has kept it out for long.
     void YieldIfBusy();
 
-    Phosphor phosphor_ = Phosphor::White;
     float volume_ = 0.7f;
     bool cone_ = false;
     bool mute_ = false;
 
-    ScreenImage image_;
-    std::vector<uint8_t> rgba_;  // image_ as the canvas takes it
-    bool presented_ = false;
-    uint64_t presented_serial_ = 0;
-    bool presented_phase_ = false;
-    bool redraw_ = false;  // the picture changed size or the page asked for it again
-    uint64_t last_present_us_ = 0;
+    PresentSchedule schedule_;
+    std::vector<uint8_t> rgba_;  // the picture as the canvas takes it
+    uint64_t shown_us_ = 0;      // the moment of the picture on the canvas
     uint64_t polled_serial_ = 0;
     uint64_t last_yield_us_ = 0;
     bool speaker_changed_ = false;

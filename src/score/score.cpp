@@ -226,13 +226,6 @@ bool ScoringOn()
     return ScoreLevel == 5 || ScoreLevel == 10;
 }
 
-// An extended key counts as its second code.
-uint8_t ReadRecordKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
-
 }  // namespace
 
 std::string_view GameName(Game game)
@@ -326,9 +319,10 @@ void ScoreRecordScreen(Game game, const Counters& counters, const Settings& sett
     common::FooterPanel("Press C to Continue...", common::Ink2);
     // Keys typed during the tune are not taken for the C.
     common::FlushKeys();
+    // An extended key counts as its second code.
     uint8_t key = 0;
     do {
-        key = ReadRecordKey();
+        key = common::ReadGameKey();
     } while (key != 'C' && key != 'c');
 }
 

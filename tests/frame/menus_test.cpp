@@ -385,7 +385,9 @@ TEST(GameMenus, KeysMoveOnIgnoreOrGoBackAsEachMenuTakesThem)
             EXPECT_EQ(echo.Char(before.cursor_col, before.cursor_row), c.echo) << shown;
             EXPECT_EQ(echo.Attr(before.cursor_col, before.cursor_row), ColourText.key) << shown;
             if (c.next != Returned) {
-                EXPECT_EQ(waiting_at - typed_at, 4u) << shown;
+                // GRUMBLINS polls for its first key, which the child types after a whole tick.
+                const uint64_t polled = c.next == Play && c.entry == frame::GrumblinsGame ? 1 : 0;
+                EXPECT_EQ(waiting_at - typed_at, 4u + polled) << shown;
             }
         }
     }
@@ -464,7 +466,7 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 // Games whose play is still the empty play area, which keeps its arguments for us.
 bool StandIn(std::string_view game)
 {
-    for (std::string_view g : {"TANGLEWICK", "GRUMBLINS", "FIZZLETOP"})
+    for (std::string_view g : {"TANGLEWICK", "FIZZLETOP"})
         if (g == game) return true;
     return false;
 }

@@ -216,7 +216,7 @@ TEST(KeyScript, AUsedUpScriptEndsTheRunWithCode3AndMaxTicksWith4)
                   3);
     }
     {
-        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", "", "", 50, {}});
+        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", "", "", 50, {}, "", ""});
         EXPECT_EQ(pc.Run([] {
             for (;;) BiosTicks();
         }),
@@ -229,7 +229,7 @@ TEST(KeyScript, ShotsWriteTheScreenAsPngTextAndAttributes)
 {
     const auto dir = std::filesystem::temp_directory_path() / "gtn_shot_test";
     std::filesystem::create_directories(dir);
-    TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {dir.string(), "", "", 0, {}});
+    TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {dir.string(), "", "", 0, {}, "", ""});
     Child(pc).Then("shot:menu a");
     pc.Run([] {
         TextMode(CO40);
@@ -260,7 +260,7 @@ TEST(KeyScript, WavAndTraceRecordWhatThePcDid)
     const std::string wav = (dir / "out.wav").string();
     const std::string trace = (dir / "out.trace").string();
     {
-        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", trace, wav, 0, {}});
+        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", trace, wav, 0, {}, "", ""});
         Child(pc).Then("a");
         pc.Run([] {
             Sound(440);

@@ -23,7 +23,6 @@ function CommandLine(search) {
 
 const GtnPage = {
   keys: [],             // key events not yet taken by the program
-  redrawAsked: false,   // the canvas lost its picture (a resize)
   state: {              // what the program shows and does, for the page's test
     waiting: -1,        // the Wait kind the program idles in; -1 while it runs
     serial: 0,
@@ -198,11 +197,7 @@ const GtnPage = {
       if (this.wake) this.wake();
     });
     addEventListener('pointerdown', () => this.unlockAudio());
-    addEventListener('resize', () => {
-      this.layout();
-      this.redrawAsked = true;
-      if (this.wake) this.wake();
-    });
+    addEventListener('resize', () => this.layout());
     setInterval(() => this.restAudio(), 1000);
     document.getElementById('again').addEventListener('click', () => location.reload());
     if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
