@@ -2,7 +2,7 @@
 'use strict';
 
 // The machine options a page can take from its address, as gtn's command line takes them.
-const PageOptions = ['display', 'phosphor', 'volume', 'mute', 'cone'];
+const PageOptions = ['display', 'phosphor', 'colours', 'volume', 'mute', 'cone'];
 // How long the speaker stays silent before the audio graph sleeps.
 const AudioRestMs = 3000;
 
