@@ -322,6 +322,15 @@ try {
         stayed[0] === 'yes' && stayed[1] === '/index.html' && stayed[2] === 0, JSON.stringify(stayed));
   await SameAsShot(page, 'vga', 'menu');
 
+  // F11 and Alt+Enter: full screen on and off, for the page alone.
+  const full = [];
+  for (const key of ['F11', 'F11', 'Alt+Enter', 'Alt+Enter']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(300);
+    full.push(await page.evaluate(() => document.fullscreenElement !== null));
+  }
+  Check('F11 and Alt+Enter turn full screen on and off', full.join() === 'true,false,true,false', full.join());
+
   await Press(page, '1', true);
   await SameAsShot(page, 'vga', 'open');
   await Press(page, 'Space', true);
