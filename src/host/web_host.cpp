@@ -226,7 +226,7 @@ void WebHost::Show(const ScreenImage& picture)
         rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
         rgba_[i * 4 + 3] = 0xFF;
     }
-    // Text modes are drawn in 8x8 cells: 320 or 640 wide, 200 high.
+    // The page's status tells text screens from graphics.
     const bool text = platform::Pc().video.kind == platform::VideoKind::Text;
     GtnPresent(rgba_.data(), picture.width, picture.height, text ? 1 : 0);
 }
@@ -236,7 +236,7 @@ void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)
     speaker_changed_ = true;
     speaker_hz_ = hz;
     GtnSpeaker(hz);
-    if (stream_) stream_->Push(micros, hz);
+    if (stream_) stream_->Push(micros > audio_origin_us_ ? micros - audio_origin_us_ : 0, hz);
 }
 
 void WebHost::VideoModeChanged(const platform::Machine&)
@@ -250,14 +250,16 @@ void WebHost::StartAudio(int rate_hz)
     if (stream_ || mute_ || rate_hz <= 0) return;
     stream_ = std::make_unique<SpeakerStream>(rate_hz, volume_, cone_, AudioLagUs, AudioSlackUs,
                                               AudioMostFrames);
-    if (speaker_hz_ != 0) stream_->Push(Microseconds(), speaker_hz_);
+    // The stream's time begins now, so that it has no silence from before to catch up on.
+    audio_origin_us_ = Microseconds();
+    if (speaker_hz_ != 0) stream_->Push(0, speaker_hz_);
 }
 
 const float* WebHost::RenderAudio(size_t frames)
 {
     frames = std::min(frames, AudioMostFrames);
     audio_block_.assign(frames, 0.0f);
-    if (stream_) stream_->Fill(Microseconds(), audio_block_.data(), frames);
+    if (stream_) stream_->Fill(Microseconds() - audio_origin_us_, audio_block_.data(), frames);
     return audio_block_.data();
 }
 

@@ -71,7 +71,8 @@ class WebHost : public platform::Host {
 
     std::unique_ptr<SpeakerStream> stream_;
     std::vector<float> audio_block_;
-    uint16_t speaker_hz_ = 0;  // what sounds now, for a stream that starts late
+    uint16_t speaker_hz_ = 0;       // what sounds now, for a stream that starts late
+    uint64_t audio_origin_us_ = 0;  // the program's time at the stream's start
 };
 
 }  // namespace host
