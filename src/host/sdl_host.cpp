@@ -301,8 +301,8 @@ void SdlHost::OpenAudio()
     audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio_device_ == 0) return;
     audio_rate_hz_ = have.freq;
-    synth_ = std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(volume_) / 100, cone_);
-    discard_.resize(static_cast<size_t>(have.samples));
+    synth_ = std::make_unique<SpeakerStream>(have.freq, static_cast<float>(volume_) / 100, cone_,
+                                             AudioLagUs, AudioSlackUs, have.samples);
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
@@ -314,27 +314,7 @@ void SdlHost::AudioCallback(void* self, uint8_t* stream, int len)
 
 void SdlHost::FillAudio(float* out, size_t frames)
 {
-    const uint64_t now = Microseconds();
-    const uint64_t target = now > AudioLagUs ? now - AudioLagUs : 0;
-    const auto frames_in = [this](uint64_t us) {
-        return static_cast<size_t>(us * static_cast<uint64_t>(audio_rate_hz_) / 1000000);
-    };
-    uint64_t rendered = synth_->RenderedMicros();
-    // Behind: skip ahead to the lag, rendering what is skipped so that no change is lost.
-    if (rendered + AudioSlackUs < target) {
-        while (rendered < target) {
-            const size_t n =
-                std::min(discard_.size(), std::max<size_t>(1, frames_in(target - rendered)));
-            synth_->Render(discard_.data(), n);
-            rendered = synth_->RenderedMicros();
-        }
-    }
-    // Ahead: hold the last sample for a while, so the program gets its lead back.
-    size_t hold = 0;
-    if (rendered > target + AudioSlackUs) hold = std::min(frames, frames_in(rendered - target));
-    std::fill(out, out + hold, last_sample_);
-    synth_->Render(out + hold, frames - hold);
-    if (frames > 0) last_sample_ = out[frames - 1];
+    synth_->Fill(Microseconds(), out, frames);
 }
 
 uint64_t SdlHost::Microseconds()

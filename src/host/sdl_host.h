@@ -148,9 +148,7 @@ class SdlHost : public platform::Host {
 
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
-    std::unique_ptr<SpeakerSynth> synth_;
-    std::vector<float> discard_;  // where the audio thread renders what it skips
-    float last_sample_ = 0;
+    std::unique_ptr<SpeakerStream> synth_;
     bool sounding_ = false;
     uint64_t silent_from_us_ = 0;  // when the speaker last fell silent
 };
