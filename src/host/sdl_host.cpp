@@ -301,8 +301,8 @@ void SdlHost::OpenAudio()
     audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio_device_ == 0) return;
     audio_rate_hz_ = have.freq;
-    synth_ = std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(volume_) / 100, cone_);
-    discard_.resize(static_cast<size_t>(have.samples));
+    synth_ = std::make_unique<SpeakerStream>(have.freq, static_cast<float>(volume_) / 100, cone_,
+                                             AudioLagUs, AudioSlackUs, have.samples);
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
@@ -314,27 +314,7 @@ void SdlHost::AudioCallback(void* self, uint8_t* stream, int len)
 
 void SdlHost::FillAudio(float* out, size_t frames)
 {
-    const uint64_t now = Microseconds();
-    const uint64_t target = now > AudioLagUs ? now - AudioLagUs : 0;
-    const auto frames_in = [this](uint64_t us) {
-        return static_cast<size_t>(us * static_cast<uint64_t>(audio_rate_hz_) / 1000000);
-    };
-    uint64_t rendered = synth_->RenderedMicros();
-    // Behind: skip ahead to the lag, rendering what is skipped so that no change is lost.
-    if (rendered + AudioSlackUs < target) {
-        while (rendered < target) {
-            const size_t n =
-                std::min(discard_.size(), std::max<size_t>(1, frames_in(target - rendered)));
-            synth_->Render(discard_.data(), n);
-            rendered = synth_->RenderedMicros();
-        }
-    }
-    // Ahead: hold the last sample for a while, so the program gets its lead back.
-    size_t hold = 0;
-    if (rendered > target + AudioSlackUs) hold = std::min(frames, frames_in(rendered - target));
-    std::fill(out, out + hold, last_sample_);
-    synth_->Render(out + hold, frames - hold);
-    if (frames > 0) last_sample_ = out[frames - 1];
+    synth_->Fill(Microseconds(), out, frames);
 }
 
 uint64_t SdlHost::Microseconds()
@@ -377,7 +357,7 @@ void SdlHost::SleepUntil(uint64_t deadline_us, bool precise)
     }
 }
 
-void SdlHost::Poll(platform::Machine& m, platform::Wait)
+void SdlHost::Poll(platform::Machine& m, platform::Wait why)
 {
     bool news = false;
     SDL_Event e;
@@ -391,10 +371,17 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait)
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
-    if (!news) {
-        WaitForNews(m, now);
-        EndIfAsked();
+    // A loop that looks at several things in turn (the ticks, a key, the Shift keys) sleeps
+    // once a round, when a look comes again with nothing new: not at each look, or one round
+    // of the loop would take a tick for every look in it.
+    const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(why));
+    if (news || (polled_since_wait_ & bit) == 0) {
+        polled_since_wait_ = news ? bit : static_cast<uint8_t>(polled_since_wait_ | bit);
+        return;
     }
+    polled_since_wait_ = 0;
+    WaitForNews(m, now);
+    EndIfAsked();
 }
 
 void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)

@@ -138,6 +138,9 @@ class SdlHost : public platform::Host {
     bool shown_ = false;
     bool redraw_ = false;  // the window needs the picture again
     uint64_t polled_serial_ = 0;
+    // The kinds of poll (one bit per platform::Wait) the program has made since the last news
+    // or the last idle wait: a kind coming again means its loop went round with nothing new.
+    uint8_t polled_since_wait_ = 0;
     bool speaker_changed_ = false;
     bool quit_asked_ = false;
     uint8_t held_modifiers_ = 0;  // the Shift, Ctrl and Alt keys held, one bit a key
@@ -145,9 +148,7 @@ class SdlHost : public platform::Host {
 
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
-    std::unique_ptr<SpeakerSynth> synth_;
-    std::vector<float> discard_;  // where the audio thread renders what it skips
-    float last_sample_ = 0;
+    std::unique_ptr<SpeakerStream> synth_;
     bool sounding_ = false;
     uint64_t silent_from_us_ = 0;  // when the speaker last fell silent
 };

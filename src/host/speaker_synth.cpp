@@ -219,4 +219,38 @@ void SpeakerSynth::AddStep(double at, float delta)
     settled_[static_cast<size_t>(point + StepHalfWidth) % RingSize] += delta;
 }
 
+SpeakerStream::SpeakerStream(int sample_rate_hz, float volume, bool cone_filter, uint64_t lag_us,
+                             uint64_t slack_us, size_t max_frames)
+    : synth_(sample_rate_hz, volume, cone_filter),
+      rate_hz_(sample_rate_hz),
+      lag_us_(lag_us),
+      slack_us_(slack_us),
+      discard_(std::max<size_t>(1, max_frames))
+{
+}
+
+void SpeakerStream::Fill(uint64_t now_us, float* out, size_t frames)
+{
+    const uint64_t target = now_us > lag_us_ ? now_us - lag_us_ : 0;
+    const auto frames_in = [this](uint64_t us) {
+        return static_cast<size_t>(us * static_cast<uint64_t>(rate_hz_) / 1000000);
+    };
+    uint64_t rendered = synth_.RenderedMicros();
+    // Behind: skip ahead to the lag, rendering what is skipped so that no change is lost.
+    if (rendered + slack_us_ < target) {
+        while (rendered < target) {
+            const size_t n =
+                std::min(discard_.size(), std::max<size_t>(1, frames_in(target - rendered)));
+            synth_.Render(discard_.data(), n);
+            rendered = synth_.RenderedMicros();
+        }
+    }
+    // Ahead: hold the last sample for a while, so the program gets its lead back.
+    size_t hold = 0;
+    if (rendered > target + slack_us_) hold = std::min(frames, frames_in(rendered - target));
+    std::fill(out, out + hold, last_sample_);
+    synth_.Render(out + hold, frames - hold);
+    if (frames > 0) last_sample_ = out[frames - 1];
+}
+
 }  // namespace host

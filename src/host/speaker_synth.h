@@ -90,4 +90,29 @@ class SpeakerSynth {
     std::atomic<uint64_t> rendered_frames_{0};
 };
 
+// The synth as a sound card plays it: the card asks for samples as it needs
+// them, and the stream keeps the moment it renders `lag_us` behind the
+// program's clock, so that tone changes, stamped with their time, arrive
+// before their moment is rendered.
+class SpeakerStream {
+   public:
+    // `slack_us`: how far the card may drift from the lag before the stream is
+    // brought back to it; `max_frames`: the most samples one Fill asks for.
+    SpeakerStream(int sample_rate_hz, float volume, bool cone_filter, uint64_t lag_us,
+                  uint64_t slack_us, size_t max_frames);
+
+    void Push(uint64_t micros, uint16_t hz) { synth_.Push(micros, hz); }
+    // Writes the card's next `frames` samples, its clock reading `now_us`.
+    void Fill(uint64_t now_us, float* out, size_t frames);
+    uint64_t RenderedMicros() const { return synth_.RenderedMicros(); }
+
+   private:
+    SpeakerSynth synth_;
+    const int rate_hz_;
+    const uint64_t lag_us_;
+    const uint64_t slack_us_;
+    std::vector<float> discard_;  // where what is skipped is rendered
+    float last_sample_ = 0;
+};
+
 }  // namespace host

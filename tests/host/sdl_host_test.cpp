@@ -444,6 +444,29 @@ TEST_F(SdlHostTest, WaitingForATickSleepsInsteadOfSpinning)
     EXPECT_EQ(now, (start + 1) % platform::TicksPerDay);
 }
 
+TEST_F(SdlHostTest, ALoopOfSeveralLooksSleepsOnceARound)
+{
+    // FIZZLETOP's play loop looks at the ticks, a key and both Shift keys on every pass. Each
+    // pass must see every tick: sleeping at each look would make a pass last several ticks.
+    platform::TextMode(platform::CO80);
+    uint32_t last = platform::BiosTicks();
+    int ticks_seen = 0;
+    int passes = 0;
+    while (ticks_seen < 20) {
+        ++passes;
+        const uint32_t now = platform::BiosTicks();
+        platform::KeyPressed();
+        platform::BiosKeyboardFlags();
+        platform::BiosKeyboardFlags();
+        ticks_seen += static_cast<int>(now - last);
+        last = now;
+    }
+    // A sleep at every look made it about ten passes for the twenty ticks; one sleep a round
+    // gives two or three passes a tick, and no spin.
+    EXPECT_GE(passes, 25) << "a pass lasted more than a tick";
+    EXPECT_LT(passes, 20 * 10) << "the loop spun";
+}
+
 TEST_F(SdlHostTest, ToneComesOutAtItsPitchAndAShortToneAtItsLength)
 {
     ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
