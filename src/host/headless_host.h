@@ -43,6 +43,8 @@ struct HeadlessConfig {
     std::string wav_path;
     uint64_t max_ticks = 0;  // 0: no limit
     Phosphor phosphor = Phosphor::White;
+    float volume = 0.7f;  // the WAV's level, 0..1, as the window's at the same --volume
+    bool cone = false;    // the WAV through the speaker filter
 };
 
 class HeadlessHost : public platform::Host {

@@ -25,15 +25,12 @@ constexpr int BaseHeight = 240;
 // Blinking attributes and the cursor change phase every quarter second (2 Hz).
 constexpr uint64_t BlinkPhaseUs = 250000;
 
-// The sound card plays this far behind the program, so that the program's
-// tone changes, stamped with their time, reach the synthesizer before it
-// renders their moment.
-constexpr uint64_t AudioLagUs = 20000;
-// The card's clock and ours drift apart, and callbacks come in bursts; past
-// this the stream is brought back to the lag.
-constexpr uint64_t AudioSlackUs = 15000;
 constexpr int AudioWantRateHz = 48000;
-constexpr int AudioBufferFrames = 480;  // 10 ms at 48 kHz
+// About 21 ms at 48 kHz: what a sound server keeps queued for us, so a busy
+// machine may keep the audio thread waiting that long before the sound breaks up.
+constexpr int AudioBufferFrames = 1024;
+// The longest the end of the program waits for a tone to fade out.
+constexpr uint64_t FadeOutWaitUs = 60000;
 
 // A sleep ends up to this much late; the rest of a precise sleep is spun.
 constexpr uint64_t SleepOvershootUs = 200;
@@ -143,12 +140,23 @@ SdlHost::SdlHost(const Options& options)
 SdlHost::~SdlHost()
 {
     if (audio_device_ != 0) {
-        // Let the stream play on to silence before the card is closed, so that
-        // a tone does not stop with a click.
+        // A tone still sounding fades out over a few milliseconds, and the card
+        // plays the fade, before it is closed.
         Silence();
-        const uint64_t give_up = Microseconds() + 4 * AudioLagUs;
-        while (synth_->RenderedMicros() < silent_from_us_ + 2000 && Microseconds() < give_up)
-            SleepUntil(Microseconds() + 2000, false);
+        stream_->FadeOut();
+        const auto asleep = [this] {
+            const std::lock_guard<std::mutex> lock(audio_mutex_);
+            return audio_asleep_;
+        };
+        const uint64_t give_up = Microseconds() + FadeOutWaitUs;
+        while (!stream_->FadedOut() && !asleep() && Microseconds() < give_up)
+            SleepUntil(Microseconds() + 1000, false);
+        if (stream_->FadedOut()) SleepUntil(Microseconds() + audio_buffer_us_, false);
+        {
+            const std::lock_guard<std::mutex> lock(audio_mutex_);
+            audio_closing_ = true;
+        }
+        audio_wake_.notify_one();
         SDL_CloseAudioDevice(audio_device_);
     }
     SDL_FreeSurface(shadow_);
@@ -222,9 +230,9 @@ void SdlHost::OpenAudio(const Options& options)
     audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio_device_ == 0) return;
     audio_rate_hz_ = have.freq;
-    synth_ = std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(options.volume) / 100,
-                                            options.cone);
-    discard_.resize(static_cast<size_t>(have.samples));
+    audio_buffer_us_ = static_cast<uint64_t>(have.samples) * 1000000 / static_cast<uint64_t>(have.freq);
+    stream_ = std::make_unique<SpeakerStream>(have.freq, have.samples,
+                                              static_cast<float>(options.volume) / 100, options.cone);
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
@@ -236,27 +244,17 @@ void SdlHost::AudioCallback(void* self, uint8_t* stream, int len)
 
 void SdlHost::FillAudio(float* out, size_t frames)
 {
-    const uint64_t now = Microseconds();
-    const uint64_t target = now > AudioLagUs ? now - AudioLagUs : 0;
-    const auto frames_in = [this](uint64_t us) {
-        return static_cast<size_t>(us * static_cast<uint64_t>(audio_rate_hz_) / 1000000);
-    };
-    uint64_t rendered = synth_->RenderedMicros();
-    // Behind: skip ahead to the lag, rendering what is skipped so that no change is lost.
-    if (rendered + AudioSlackUs < target) {
-        while (rendered < target) {
-            const size_t n =
-                std::min(discard_.size(), std::max<size_t>(1, frames_in(target - rendered)));
-            synth_->Render(discard_.data(), n);
-            rendered = synth_->RenderedMicros();
-        }
+    {
+        // Nothing to play: sleep until the program sounds again, rather than
+        // wake for every buffer of silence. The card runs dry meanwhile, which
+        // is silence too; the stream sets its timeline right when it wakes, so
+        // the tone that woke it keeps its start.
+        std::unique_lock<std::mutex> lock(audio_mutex_);
+        audio_asleep_ = true;
+        audio_wake_.wait(lock, [this] { return audio_closing_ || !stream_->Idle(); });
+        audio_asleep_ = false;
     }
-    // Ahead: hold the last sample for a while, so the program gets its lead back.
-    size_t hold = 0;
-    if (rendered > target + AudioSlackUs) hold = std::min(frames, frames_in(rendered - target));
-    std::fill(out, out + hold, last_sample_);
-    synth_->Render(out + hold, frames - hold);
-    if (frames > 0) last_sample_ = out[frames - 1];
+    stream_->Fill(out, frames, Microseconds());
 }
 
 uint64_t SdlHost::Microseconds()
@@ -387,10 +385,12 @@ void SdlHost::EndIfAsked()
 void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     speaker_changed_ = true;
-    if (!synth_) return;
-    synth_->Push(micros, hz);
+    if (!stream_) return;
+    stream_->Push(micros, hz);
     sounding_ = hz != 0;
-    if (!sounding_) silent_from_us_ = micros;
+    // Taken after the push, so a sleeping audio thread cannot miss it.
+    { const std::lock_guard<std::mutex> lock(audio_mutex_); }
+    audio_wake_.notify_one();
 }
 
 void SdlHost::Silence()

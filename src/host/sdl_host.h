@@ -3,15 +3,17 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/options.h"
 #include "host/screen_image.h"
-#include "host/speaker_synth.h"
+#include "host/speaker_stream.h"
 #include "platform/host.h"
 
 struct SDL_Window;
@@ -119,11 +121,15 @@ class SdlHost : public platform::Host {
 
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
-    std::unique_ptr<SpeakerSynth> synth_;
-    std::vector<float> discard_;  // where the audio thread renders what it skips
-    float last_sample_ = 0;
+    uint64_t audio_buffer_us_ = 0;  // the card's buffer
+    std::unique_ptr<SpeakerStream> stream_;
     bool sounding_ = false;
-    uint64_t silent_from_us_ = 0;  // when the speaker last fell silent
+    // While the speaker has nothing to play the audio thread sleeps, and the
+    // program's next tone wakes it.
+    std::mutex audio_mutex_;
+    std::condition_variable audio_wake_;
+    bool audio_asleep_ = false;
+    bool audio_closing_ = false;
 };
 
 // Opens the display (the window stays hidden until the first video mode

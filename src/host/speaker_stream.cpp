@@ -1,4 +1,5 @@
-// Keeps the speaker's timeline a steady lag behind the program while a sound card asks for samples on its own clock.
+// Keeps the speaker's timeline a steady lag behind the program while a sound card asks for samples
+// on its own clock.
 #include "host/speaker_stream.h"
 
 #include <algorithm>
@@ -67,8 +68,7 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
         if (!synth_.Quiet()) early_us_ = std::max(early_us_, -err);
     }
     // Weighted least squares, updated one request at a time.
-    const double keep = std::exp(-static_cast<double>(frames) * us_per_frame_ /
-                                                  ForgetUs);
+    const double keep = std::exp(-static_cast<double>(frames) * us_per_frame_ / ForgetUs);
     weight_ = weight_ * keep + 1;
     const double d_frames = frames_ - mean_frames_;
     const double d_us = now - mean_us_;

@@ -1,4 +1,5 @@
-// The speaker on a sound card: the synthesizer kept a steady lag behind the program, whatever the card's clock.
+// The speaker on a sound card: the synthesizer kept a steady lag behind the program, whatever the
+// card's clock.
 #pragma once
 
 #include <atomic>

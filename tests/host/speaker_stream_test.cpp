@@ -1,4 +1,5 @@
-// The speaker's stream on simulated sound cards: late, in bursts, with a large buffer, a clock off ours, asleep.
+// The speaker's stream on simulated sound cards: late, in bursts, with a large buffer, a clock off
+// ours, asleep.
 #include "host/speaker_stream.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,9 @@ struct Tone {
 // What a program might sound: tones long and short, a 1 ms crackle, gaps of
 // silence between them, one long enough for the card to go to sleep.
 const std::vector<Tone> Tones = {
-    {1000000, 220000, 175},  {1270000, 220000, 131},  {1540000, 1000, 2000},
-    {1600000, 2000000, 784}, {3650000, 550000, 880},  {4600000, 100000, 698},
-    {4740000, 1000000, 262}, {5800000, 500000, 523},  {6350000, 3000, 1000},
+    {1000000, 220000, 175},  {1270000, 220000, 131}, {1540000, 1000, 2000},
+    {1600000, 2000000, 784}, {3650000, 550000, 880}, {4600000, 100000, 698},
+    {4740000, 1000000, 262}, {5800000, 500000, 523}, {6350000, 3000, 1000},
 };
 constexpr uint64_t RunUs = 6600000;
 
@@ -36,10 +37,10 @@ constexpr uint64_t RunUs = 6600000;
 struct Card {
     std::string name;
     size_t buffer_frames = 480;
-    double drift = 0;         // its clock runs this much fast (+) or slow (-) against ours
-    double late_us = 0;       // each request up to this much late, at random
-    size_t burst = 1;         // the requests come this many at once
-    bool sleeps = false;      // stops asking while the stream is idle, as the SDL host does
+    double drift = 0;     // its clock runs this much fast (+) or slow (-) against ours
+    double late_us = 0;   // each request up to this much late, at random
+    size_t burst = 1;     // the requests come this many at once
+    bool sleeps = false;  // stops asking while the stream is idle, as the SDL host does
 };
 
 // The card's output, one sample for each sample it played, and its rate on our clock.
@@ -72,7 +73,8 @@ Played Play(const Card& card)
         double at = due_us - static_cast<double>(in_burst) * period_us + lateness(random);
         at = std::max(at, last_us);
         last_us = at;
-        while (next_change < changes.size() && static_cast<double>(changes[next_change].first) <= at) {
+        while (next_change < changes.size() &&
+               static_cast<double>(changes[next_change].first) <= at) {
             stream.Push(changes[next_change].first, changes[next_change].second);
             ++next_change;
         }
@@ -189,18 +191,17 @@ TEST_P(SpeakerStreamOnCard, EveryToneComesWholeAtItsPitchAndLengthWithoutJumps)
         EXPECT_LE(delay_us, 100000) << "tone " << i;
         if (t.length_us >= 100000) {
             const double pit_hz = platform::PitFrequency(platform::PitDivisor(t.hz));
-            EXPECT_NEAR(MeasuredHz(out, r, played.rate_hz), pit_hz, pit_hz * 0.003)
-                << "tone " << i;
+            EXPECT_NEAR(MeasuredHz(out, r, played.rate_hz), pit_hz, pit_hz * 0.003) << "tone " << i;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, SpeakerStreamOnCard,
-    ::testing::Values(Card{"OnTime"}, Card{"Late", 480, 0, 9000},
-                      Card{"Bursts", 480, 0, 0, 3}, Card{"LargeBuffer", 2880},
-                      Card{"LargeBufferLate", 2880, 0, 10000}, Card{"ClockFast", 480, 0.03},
-                      Card{"ClockSlow", 480, -0.03}, Card{"ClockSlowLateBursts", 1024, -0.03, 6000, 2},
+    ::testing::Values(Card{"OnTime"}, Card{"Late", 480, 0, 9000}, Card{"Bursts", 480, 0, 0, 3},
+                      Card{"LargeBuffer", 2880}, Card{"LargeBufferLate", 2880, 0, 10000},
+                      Card{"ClockFast", 480, 0.03}, Card{"ClockSlow", 480, -0.03},
+                      Card{"ClockSlowLateBursts", 1024, -0.03, 6000, 2},
                       Card{"Sleeps", 480, 0, 0, 1, true},
                       Card{"SleepsClockFastLate", 1024, 0.03, 5000, 1, true}),
     [](const ::testing::TestParamInfo<Card>& info) { return info.param.name; });
