@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstddef>
 #include <optional>
 #include <thread>
@@ -26,9 +27,10 @@ constexpr int BaseHeight = 240;
 constexpr uint64_t BlinkPhaseUs = 250000;
 
 constexpr int AudioWantRateHz = 48000;
-// About 21 ms at 48 kHz: what a sound server keeps queued for us, so a busy
-// machine may keep the audio thread waiting that long before the sound breaks up.
+// About 21 ms at 48 kHz.
 constexpr int AudioBufferFrames = 1024;
+// How much a sound server keeps queued, in milliseconds.
+constexpr const char* AudioServerQueueMs = "40";
 // The longest the end of the program waits for a tone to fade out.
 constexpr uint64_t FadeOutWaitUs = 60000;
 
@@ -218,6 +220,11 @@ bool SdlHost::OpenDisplay(std::string& error)
 
 void SdlHost::OpenAudio(const Options& options)
 {
+    // A sound server would keep only one buffer queued for us, and a busy
+    // machine that keeps the audio thread waiting longer breaks the sound up.
+    // A deeper queue there is heard that much later, but whole; a user's own
+    // setting stays.
+    setenv("PULSE_LATENCY_MSEC", AudioServerQueueMs, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = AudioWantRateHz;
