@@ -31,8 +31,10 @@ constexpr double SteerPerUs = 3e-7;
 constexpr double FarOffUs = 30000;
 constexpr double FadeOutMs = 4;
 // Silent this long, the card may stop asking; but not before its clock has
-// been measured for a while, so that the first tones have their pitch.
-constexpr double IdleAfterMs = 200;
+// been measured for a while, so that the first tones have their pitch. A
+// card woken takes a buffer or two longer to play the next tone, so short
+// pauses between tones keep it awake.
+constexpr double IdleAfterMs = 1000;
 constexpr double ClockKnownUs = 2e6;
 
 }  // namespace
@@ -64,9 +66,18 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
     } else if (std::fabs(err) > std::max(ResyncUs, 2 * BufferUs())) {
         // The card slept or the machine stalled: the line goes on from here.
         mean_us_ += err;
+        refilling_ = true;
+    } else if (refilling_) {
+        // Just woken, the card fills its queue as fast as it can, which says
+        // nothing about its clock; its first request after that is on its
+        // schedule again.
+        mean_us_ += err;
+        refilling_ = now - last_us_ < BufferUs() / 2;
     } else {
+        refilling_ = false;
         if (!synth_.Quiet()) early_us_ = std::max(early_us_, -err);
     }
+    last_us_ = now;
     // Weighted least squares, updated one request at a time.
     const double keep = std::exp(-static_cast<double>(frames) * us_per_frame_ / ForgetUs);
     weight_ = weight_ * keep + 1;

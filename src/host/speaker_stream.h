@@ -64,7 +64,9 @@ class SpeakerStream {
     double spread_ = 0;  // weighted sums of squares and products about the means
     double covariance_ = 0;
     double us_per_frame_ = 0;
-    double card_us_ = 0;  // the line's moment of this request
+    double card_us_ = 0;      // the line's moment of this request
+    double last_us_ = 0;      // when the last request came
+    bool refilling_ = false;  // woken, the card is filling its queue
     // How much earlier than the line a request may come while a tone
     // sounds; it decays slowly.
     double early_us_ = 0;
