@@ -27,12 +27,12 @@ constexpr int BaseHeight = 240;
 constexpr uint64_t BlinkPhaseUs = 250000;
 
 constexpr int AudioWantRateHz = 48000;
-// About 21 ms at 48 kHz.
-constexpr int AudioBufferFrames = 1024;
+// 10 ms at 48 kHz.
+constexpr int AudioBufferFrames = 480;
 // How much a sound server keeps queued, in milliseconds.
 constexpr const char* AudioServerQueueMs = "40";
 // The longest the end of the program waits for a tone to fade out.
-constexpr uint64_t FadeOutWaitUs = 60000;
+constexpr uint64_t FadeOutWaitUs = 40000;
 
 // A sleep ends up to this much late; the rest of a precise sleep is spun.
 constexpr uint64_t SleepOvershootUs = 200;
@@ -139,31 +139,64 @@ SdlHost::SdlHost(const Options& options)
 {
 }
 
+// The speaker's stream and how the audio thread sleeps while it has nothing to play.
+struct SdlHost::AudioLink {
+    explicit AudioLink(std::chrono::steady_clock::time_point start_at) : start(start_at) {}
+    uint64_t Microseconds() const
+    {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
+    }
+    bool Asleep()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return asleep;
+    }
+
+    const std::chrono::steady_clock::time_point start;
+    // Made for the card as it was opened, before it is unpaused and calls back.
+    std::optional<SpeakerStream> stream;
+    // While the speaker has nothing to play the audio thread sleeps, and the
+    // program's next tone wakes it.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool asleep = false;
+    bool closing = false;
+};
+
 SdlHost::~SdlHost()
 {
     if (audio_device_ != 0) {
         // A tone still sounding fades out over a few milliseconds, and the card
         // plays the fade, before it is closed.
         Silence();
-        stream_->FadeOut();
-        const auto asleep = [this] {
-            const std::lock_guard<std::mutex> lock(audio_mutex_);
-            return audio_asleep_;
-        };
+        audio_->stream->FadeOut();
         const uint64_t give_up = Microseconds() + FadeOutWaitUs;
-        while (!stream_->FadedOut() && !asleep() && Microseconds() < give_up)
+        while (!audio_->stream->FadedOut() && !audio_->Asleep() && Microseconds() < give_up)
             SleepUntil(Microseconds() + 1000, false);
-        if (stream_->FadedOut()) SleepUntil(Microseconds() + audio_buffer_us_, false);
+        // SDL lets the card play out what it was given before it closes it.
+        const bool answering = audio_->stream->FadedOut() || audio_->Asleep();
         {
-            const std::lock_guard<std::mutex> lock(audio_mutex_);
-            audio_closing_ = true;
+            const std::lock_guard<std::mutex> lock(audio_->mutex);
+            audio_->closing = true;
         }
-        audio_wake_.notify_one();
-        SDL_CloseAudioDevice(audio_device_);
+        audio_->wake.notify_one();
+        if (answering) {
+            SDL_CloseAudioDevice(audio_device_);
+        } else {
+            // The card has not asked for sound for a while: its thread is held
+            // inside SDL, and closing would wait for it.
+            audio_left_open_ = true;
+            static_cast<void>(audio_.release());
+        }
     }
     SDL_FreeSurface(shadow_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (audio_left_open_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    else
+        SDL_Quit();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     Signalled = 0;
@@ -232,36 +265,42 @@ void SdlHost::OpenAudio(const Options& options)
     want.channels = 1;
     want.samples = AudioBufferFrames;
     want.callback = &SdlHost::AudioCallback;
-    want.userdata = this;
+    audio_ = std::make_unique<AudioLink>(start_);
+    want.userdata = audio_.get();
     SDL_AudioSpec have{};
     audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (audio_device_ == 0) return;
+    if (audio_device_ == 0) {
+        audio_.reset();
+        return;
+    }
     audio_rate_hz_ = have.freq;
-    audio_buffer_us_ = static_cast<uint64_t>(have.samples) * 1000000 / static_cast<uint64_t>(have.freq);
-    stream_ = std::make_unique<SpeakerStream>(have.freq, have.samples,
-                                              static_cast<float>(options.volume) / 100, options.cone);
+    // SDL's disk and dummy drivers only pretend to play, timed by sleeps.
+    const std::string driver = SDL_GetCurrentAudioDriver();
+    audio_->stream.emplace(have.freq, have.samples, static_cast<float>(options.volume) / 100,
+                           options.cone, driver != "disk" && driver != "dummy");
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
-void SdlHost::AudioCallback(void* self, uint8_t* stream, int len)
+void SdlHost::AudioCallback(void* link, uint8_t* stream, int len)
 {
-    static_cast<SdlHost*>(self)->FillAudio(reinterpret_cast<float*>(stream),
-                                           static_cast<size_t>(len) / sizeof(float));
-}
-
-void SdlHost::FillAudio(float* out, size_t frames)
-{
+    auto& a = *static_cast<AudioLink*>(link);
+    auto* out = reinterpret_cast<float*>(stream);
+    const size_t frames = static_cast<size_t>(len) / sizeof(float);
     {
         // Nothing to play: sleep until the program sounds again, rather than
         // wake for every buffer of silence. The card runs dry meanwhile, which
         // is silence too; the stream sets its timeline right when it wakes, so
         // the tone that woke it keeps its start.
-        std::unique_lock<std::mutex> lock(audio_mutex_);
-        audio_asleep_ = true;
-        audio_wake_.wait(lock, [this] { return audio_closing_ || !stream_->Idle(); });
-        audio_asleep_ = false;
+        std::unique_lock<std::mutex> lock(a.mutex);
+        a.asleep = true;
+        a.wake.wait(lock, [&a] { return a.closing || !a.stream->Idle(); });
+        a.asleep = false;
+        if (a.closing) {
+            std::fill(out, out + frames, 0.0f);
+            return;
+        }
     }
-    stream_->Fill(out, frames, Microseconds());
+    a.stream->Fill(out, frames, a.Microseconds());
 }
 
 uint64_t SdlHost::Microseconds()
@@ -392,12 +431,12 @@ void SdlHost::EndIfAsked()
 void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     speaker_changed_ = true;
-    if (!stream_) return;
-    stream_->Push(micros, hz);
+    if (!audio_) return;
+    audio_->stream->Push(micros, hz);
     sounding_ = hz != 0;
     // Taken after the push, so a sleeping audio thread cannot miss it.
-    { const std::lock_guard<std::mutex> lock(audio_mutex_); }
-    audio_wake_.notify_one();
+    { const std::lock_guard<std::mutex> lock(audio_->mutex); }
+    audio_->wake.notify_one();
 }
 
 void SdlHost::Silence()

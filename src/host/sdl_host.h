@@ -64,8 +64,8 @@ class SdlHost : public platform::Host {
 
     bool OpenDisplay(std::string& error);
     void OpenAudio(const Options& options);
-    static void AudioCallback(void* self, uint8_t* stream, int len);
-    void FillAudio(float* out, size_t frames);
+    struct AudioLink;
+    static void AudioCallback(void* link, uint8_t* stream, int len);
 
     // Handles one event; true when it brought something the program may see.
     bool Handle(platform::Machine& m, const SDL_Event& e);
@@ -121,15 +121,13 @@ class SdlHost : public platform::Host {
 
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
-    uint64_t audio_buffer_us_ = 0;  // the card's buffer
-    std::unique_ptr<SpeakerStream> stream_;
     bool sounding_ = false;
-    // While the speaker has nothing to play the audio thread sleeps, and the
-    // program's next tone wakes it.
-    std::mutex audio_mutex_;
-    std::condition_variable audio_wake_;
-    bool audio_asleep_ = false;
-    bool audio_closing_ = false;
+    // What the audio thread shares with the program's. A sound server that is
+    // still starting may hold that thread inside SDL for a second or two;
+    // rather than wait for it at the end, the host leaves the card open and
+    // this to the end of the process.
+    std::unique_ptr<AudioLink> audio_;
+    bool audio_left_open_ = false;
 };
 
 // Opens the display (the window stays hidden until the first video mode

@@ -39,9 +39,11 @@ constexpr double ClockKnownUs = 2e6;
 
 }  // namespace
 
-SpeakerStream::SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter)
+SpeakerStream::SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter,
+                             bool card_clock)
     : synth_(rate_hz, volume, cone_filter),
       nominal_us_per_frame_(1e6 / rate_hz),
+      card_clock_(card_clock),
       buffer_frames_(std::max<size_t>(1, buffer_frames)),
       us_per_frame_(nominal_us_per_frame_)
 {
@@ -87,7 +89,7 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
     mean_us_ += d_us / weight_;
     spread_ = spread_ * keep + d_frames * (frames_ - mean_frames_);
     covariance_ = covariance_ * keep + d_frames * (now - mean_us_);
-    if (spread_ > 0) {
+    if (card_clock_ && spread_ > 0) {
         us_per_frame_ = std::clamp(covariance_ / spread_, nominal_us_per_frame_ * (1 - MaxDrift),
                                    nominal_us_per_frame_ * (1 + MaxDrift));
     }
@@ -118,6 +120,7 @@ void SpeakerStream::Fill(float* out, size_t frames, uint64_t now_us)
             steer = std::clamp(off * SteerPerUs, -MaxSteer, MaxSteer);
     }
     synth_.SetRate(1 / (us_per_frame_ * (1 + steer)), 1 / us_per_frame_);
+
     synth_.Render(out, frames);
     if (fading_ && synth_.Gain() == 0) faded_out_.store(true);
 }

@@ -20,8 +20,10 @@ namespace host {
 // wave never holds, skips or jumps.
 class SpeakerStream {
    public:
-    // `buffer_frames` is the card's buffer as it was opened.
-    SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter);
+    // `buffer_frames` is the card's buffer as it was opened. A card without a
+    // clock of its own (one that only writes a file) is taken to run at its rate.
+    SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter,
+                  bool card_clock = true);
 
     // The speaker sounds `hz` (0: silent) from `micros` on, on the program's clock.
     // Any thread.
@@ -51,6 +53,7 @@ class SpeakerStream {
 
     SpeakerSynth synth_;
     const double nominal_us_per_frame_;
+    const bool card_clock_;
     size_t buffer_frames_;
 
     // The card's clock: a line fitted through the moments of its requests
