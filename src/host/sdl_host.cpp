@@ -32,7 +32,12 @@ constexpr int AudioBufferFrames = 480;
 // How much a sound server keeps queued, in milliseconds.
 constexpr const char* AudioServerQueueMs = "40";
 // The longest the end of the program waits for a tone to fade out.
-constexpr uint64_t FadeOutWaitUs = 40000;
+constexpr uint64_t FadeOutWaitUs = 30000;
+// How long the sound server still plays what it holds once the fade is given
+// to SDL, beyond the two buffers that SDL waits for itself.
+constexpr uint64_t FadePlayOutUs = 30000;
+// A tone that ended this recently may still be on its way to the card.
+constexpr uint64_t RecentChangeUs = 100000;
 
 // A sleep ends up to this much late; the rest of a precise sleep is spun.
 constexpr uint64_t SleepOvershootUs = 200;
@@ -170,13 +175,17 @@ SdlHost::~SdlHost()
     if (audio_device_ != 0) {
         // A tone still sounding fades out over a few milliseconds, and the card
         // plays the fade, before it is closed.
+        const bool heard = sounding_ || Microseconds() < last_change_us_ + RecentChangeUs;
         Silence();
         audio_->stream->FadeOut();
         const uint64_t give_up = Microseconds() + FadeOutWaitUs;
         while (!audio_->stream->FadedOut() && !audio_->Asleep() && Microseconds() < give_up)
             SleepUntil(Microseconds() + 1000, false);
-        // SDL lets the card play out what it was given before it closes it.
+        // SDL lets the card play two buffers more before it closes it; the
+        // sound server holds more than that.
         const bool answering = audio_->stream->FadedOut() || audio_->Asleep();
+        if (heard && audio_->stream->FadedOut())
+            SleepUntil(Microseconds() + FadePlayOutUs, false);
         {
             const std::lock_guard<std::mutex> lock(audio_->mutex);
             audio_->closing = true;
@@ -434,6 +443,7 @@ void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
     if (!audio_) return;
     audio_->stream->Push(micros, hz);
     sounding_ = hz != 0;
+    last_change_us_ = micros;
     // Taken after the push, so a sleeping audio thread cannot miss it.
     { const std::lock_guard<std::mutex> lock(audio_->mutex); }
     audio_->wake.notify_one();

@@ -122,6 +122,7 @@ class SdlHost : public platform::Host {
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
     bool sounding_ = false;
+    uint64_t last_change_us_ = 0;  // when the speaker last changed
     // What the audio thread shares with the program's. A sound server that is
     // still starting may hold that thread inside SDL for a second or two;
     // rather than wait for it at the end, the host leaves the card open and
