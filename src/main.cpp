@@ -67,9 +67,9 @@ int main(int argc, char** argv)
             std::cerr << "gtn: " << error << " in --keys (try gtn --help)\n";
             return 2;
         }
-        host::HeadlessHost headless(
-            {options->shots, options->trace, options->wav, options->max_ticks, options->phosphor,
-             static_cast<float>(options->volume) / 100, options->cone});
+        host::HeadlessHost headless({options->shots, options->trace, options->wav,
+                                     options->max_ticks, options->phosphor,
+                                     static_cast<float>(options->volume) / 100, options->cone});
         headless.Append(std::move(*steps));
         code = RunSystem(headless, *options, options->start_time_of_day_us);
         headless.Finish(code);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -184,8 +184,7 @@ SdlHost::~SdlHost()
         // SDL lets the card play two buffers more before it closes it; the
         // sound server holds more than that.
         const bool answering = audio_->stream->FadedOut() || audio_->Asleep();
-        if (heard && audio_->stream->FadedOut())
-            SleepUntil(Microseconds() + FadePlayOutUs, false);
+        if (heard && audio_->stream->FadedOut()) SleepUntil(Microseconds() + FadePlayOutUs, false);
         {
             const std::lock_guard<std::mutex> lock(audio_->mutex);
             audio_->closing = true;
@@ -445,7 +444,9 @@ void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
     sounding_ = hz != 0;
     last_change_us_ = micros;
     // Taken after the push, so a sleeping audio thread cannot miss it.
-    { const std::lock_guard<std::mutex> lock(audio_->mutex); }
+    {
+        const std::lock_guard<std::mutex> lock(audio_->mutex);
+    }
     audio_->wake.notify_one();
 }
 

@@ -362,9 +362,9 @@ TEST_F(SdlHostTest, WavIsAsLoudAsTheWindowAtTheSameVolumeAndCone)
         std::remove(wav.c_str());
         std::vector<float> samples;
         for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-            samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
-                                                   (bytes[i + 1] << 8)) /
-                              32767.0f);
+            samples.push_back(
+                static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (bytes[i + 1] << 8)) /
+                32767.0f);
         ASSERT_GT(window, 0.1) << "cone " << cone;
         EXPECT_NEAR(ToneLevel(samples) / window, 1.0, 0.02) << "cone " << cone;
     }
