@@ -5,7 +5,7 @@ BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan clean
+.PHONY: play test deps build asan install deb deb-check clean
 
 play: build
 	./$(BUILD)/gtn $(ARGS)
@@ -15,6 +15,18 @@ test: build
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# Installs the program, its menu entry, icons and manual page under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in build/<preset>/deb/, and its check.
+deb deb-check: PACKAGES += dpkg-dev desktop-file-utils man-db lintian
+deb: build
+	cd $(BUILD) && cpack -G DEB
+deb-check: deb
+	package/check_package.sh $(BUILD)/deb/glimp-torva-nesk_1.5_*.deb
 
 build: deps
 	cmake --preset $(PRESET) >/dev/null

@@ -68,7 +68,8 @@ int main(int argc, char** argv)
             return 2;
         }
         host::HeadlessHost headless({options->shots, options->trace, options->wav,
-                                     options->max_ticks, options->phosphor,
+                                     options->max_ticks, options->phosphor, options->frames,
+                                     options->video, options->colours,
                                      static_cast<float>(options->volume) / 100, options->cone});
         headless.Append(std::move(*steps));
         code = RunSystem(headless, *options, options->start_time_of_day_us);

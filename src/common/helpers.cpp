@@ -182,6 +182,18 @@ void FooterPanel(std::string_view text, uint8_t colour)
                           static_cast<int16_t>(MaxY - th - 5), platform::ClipOn);
 }
 
+uint8_t ReadGameKey()
+{
+    const uint8_t key = platform::ReadKey();
+    return key == 0 ? platform::ReadKey() : key;
+}
+
+uint16_t DrawInRange(std::span<const ValueRange> ranges, uint8_t range_choice)
+{
+    const size_t row = range_choice >= 1 && range_choice <= ranges.size() ? range_choice - 1u : 0;
+    return static_cast<uint16_t>(platform::Random(ranges[row].count) + ranges[row].first);
+}
+
 void WrapAdd(int16_t& x, int16_t step, uint16_t low, uint16_t high)
 {
     // The sum wraps in 16 bits, as the old integer arithmetic did.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,38 @@ void WrapAdd(int16_t& x, int16_t step, uint16_t low, uint16_t high);
 // A double-line box in text mode, in attr, in the current window's coordinates. The corner
 // at (40, 25) is stored straight into screen memory so that the screen does not scroll.
 void DrawTextFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr);
+
+// A key as the arcade games read it: an extended key counts as its second code, so the capital
+// letters H, K and M read like Up, Left and Right.
+uint8_t ReadGameKey();
+
+// The values of a number range of the menus: Random(count) + first.
+struct ValueRange {
+    uint16_t count = 5;
+    uint16_t first = 1;
+};
+// A random value of the range chosen with letter A (1), B (2) ...; the menus pass only the
+// letters of the table, anything else draws from the first range.
+uint16_t DrawInRange(std::span<const ValueRange> ranges, uint8_t range_choice);
+
+// Fills values in order with draw(); a value equal to one of the work array's entries before
+// its place is drawn again. Each value is also written to the work array, so the values all
+// differ.
+template <size_t N, typename Draw>
+void DrawDistinct(std::array<uint16_t, N>& values, std::array<uint16_t, N>& work, Draw draw)
+{
+    for (size_t i = 0; i < N; ++i) {
+        uint16_t value = 0;
+        bool repeat = false;
+        do {
+            value = draw();
+            repeat = false;
+            for (size_t j = 0; j < i; ++j) repeat = repeat || work[j] == value;
+        } while (repeat);
+        values[i] = value;
+        work[i] = value;
+    }
+}
 
 // Ascending sorts that swap on "less than", so equal values keep their places.
 void SortFive(std::array<uint16_t, 5>& a);

@@ -55,6 +55,13 @@ platform::BiosKey KeyFor(PcKey key, Modifiers mods)
 {
     const NamedKey& k = NamedKeys[static_cast<size_t>(key)];
     if (key == PcKey::Tab && mods.shift) return {0, 15};
+    // F1..F10 with Alt give 104..113, with Ctrl 94..103, with Shift 84..93.
+    if (key >= PcKey::F1 && key <= PcKey::F10) {
+        const int plain = k.scan - 59;
+        if (mods.alt) return {0, static_cast<uint8_t>(104 + plain)};
+        if (mods.ctrl) return {0, static_cast<uint8_t>(94 + plain)};
+        if (mods.shift) return {0, static_cast<uint8_t>(84 + plain)};
+    }
     return {k.ch, k.scan};
 }
 

@@ -44,7 +44,8 @@ struct Modifiers {
     bool alt = false;
 };
 
-// The BIOS pair for a named key with modifiers (Shift+Tab is 0/15, F1 is 0/59).
+// The BIOS pair for a named key with modifiers (Shift+Tab is 0/15, F1 is 0/59, Shift+F1 0/84,
+// Ctrl+F1 0/94, Alt+F1 0/104).
 platform::BiosKey KeyFor(PcKey key, Modifiers mods = {});
 
 // The BIOS pair for the key that carries a character on a US keyboard, as

@@ -8,6 +8,7 @@
 
 #include "host/bios_keys.h"
 #include "host/cp437.h"
+#include "host/options.h"
 #include "host/speaker_synth.h"
 #include "host/wav_writer.h"
 #include "platform/bios.h"
@@ -95,7 +96,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
     while (in >> token) {
         auto step = ParseToken(token);
         if (!step) {
-            error = "unknown key token '" + token + "'";
+            error = "unknown key token '" + Printable(token) + "'";
             return std::nullopt;
         }
         steps.push_back(std::move(*step));
@@ -104,13 +105,21 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
 }
 
 HeadlessHost::HeadlessHost(HeadlessConfig config)
-    : config_(std::move(config)), trace_(nullptr, &std::fclose)
+    : config_(std::move(config)),
+      trace_(nullptr, &std::fclose),
+      schedule_(PresentSchedule::DefaultRefreshHz, config_.phosphor, config_.colours),
+      frame_list_(nullptr, &std::fclose)
 {
     if (!config_.trace_path.empty()) trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
-    if (!config_.shots_dir.empty()) {
-        std::error_code ignored;  // a folder that cannot be made shows up as a failed shot
-        std::filesystem::create_directories(config_.shots_dir, ignored);
+    std::error_code ignored;  // a folder that cannot be made shows up as a failed write
+    if (!config_.shots_dir.empty()) std::filesystem::create_directories(config_.shots_dir, ignored);
+    if (!config_.frames_dir.empty()) {
+        std::filesystem::create_directories(config_.frames_dir, ignored);
+        frame_list_.reset(std::fopen((config_.frames_dir + "/frames.txt").c_str(), "w"));
+        if (!frame_list_)
+            std::cerr << "gtn: cannot write frames into " << config_.frames_dir << '\n';
     }
+    recording_ = !config_.frames_dir.empty() || !config_.video_path.empty();
 }
 
 HeadlessHost::~HeadlessHost() = default;
@@ -125,10 +134,51 @@ uint64_t HeadlessHost::ElapsedTicks() const
     return platform::TicksAt(now_us_) - platform::TicksAt(0);
 }
 
-void HeadlessHost::AdvanceToNextTick()
+void HeadlessHost::OnFrame(FrameSink sink)
+{
+    frame_sinks_.push_back(std::move(sink));
+}
+
+void HeadlessHost::TimePassed(const platform::Machine& m)
+{
+    // Pictures are made only for someone who looks at them.
+    if (!recording_ && frame_sinks_.empty()) return;
+    schedule_.Pass(m, now_us_, [this](uint64_t micros, const ScreenImage& picture) {
+        RecordFrame(micros, picture);
+    });
+}
+
+void HeadlessHost::RecordFrame(uint64_t micros, const ScreenImage& picture)
+{
+    if (frame_list_) {
+        char name[48];
+        std::snprintf(name, sizeof name, "%06u_%llu.png", static_cast<unsigned>(frames_written_),
+                      static_cast<unsigned long long>(micros));
+        std::fprintf(frame_list_.get(), "%u %llu %s\n", static_cast<unsigned>(frames_written_),
+                     static_cast<unsigned long long>(micros), name);
+        if (!WritePng(picture, config_.frames_dir + "/" + name))
+            std::cerr << "gtn: cannot write the frame " << name << '\n';
+    }
+    ++frames_written_;
+    if (!config_.video_path.empty() && !video_) OpenVideo();
+    if (video_) video_->Add(micros, picture);
+    for (const FrameSink& sink : frame_sinks_) sink(micros, picture);
+}
+
+void HeadlessHost::OpenVideo()
+{
+    int width = 0;
+    int height = 0;
+    VideoCanvas(platform::Pc().display == platform::Display::Hercules, width, height);
+    video_ = std::make_unique<ApngWriter>(config_.video_path, width, height,
+                                          PresentSchedule::DefaultRefreshHz);
+}
+
+void HeadlessHost::AdvanceToNextTick(const platform::Machine& m)
 {
     now_us_ = platform::MicrosAtTick(platform::TicksAt(now_us_) + 1);
     polled_since_advance_ = 0;
+    TimePassed(m);
     if (config_.max_ticks != 0 && ElapsedTicks() >= config_.max_ticks)
         Stop(4, "stopped after " + std::to_string(config_.max_ticks) + " ticks (--max-ticks)");
 }
@@ -137,6 +187,8 @@ void HeadlessHost::Sleep(uint32_t micros)
 {
     now_us_ += micros;
     polled_since_advance_ = 0;
+    // Delay has no machine to hand; the screen it shows is the PC's.
+    TimePassed(platform::Pc());
     if (config_.max_ticks != 0 && ElapsedTicks() >= config_.max_ticks)
         Stop(4, "stopped after " + std::to_string(config_.max_ticks) + " ticks (--max-ticks)");
 }
@@ -170,7 +222,7 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
                 break;
             case ScriptStep::Kind::Shot:
                 if (!config_.shots_dir.empty() &&
-                    !WriteShot(m, config_.phosphor, config_.shots_dir, step.name))
+                    !WriteShot(m, config_.phosphor, config_.colours, config_.shots_dir, step.name))
                     std::cerr << "gtn: cannot write the shot '" << step.name << "' into "
                               << config_.shots_dir << '\n';
                 break;
@@ -188,7 +240,7 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
 {
     if (why == platform::Wait::ReadKey) {
         // The program waits for a key: the child types one, or lets a tick pass.
-        if (!TypeNextKey(m)) AdvanceToNextTick();
+        if (!TypeNextKey(m)) AdvanceToNextTick(m);
         return;
     }
     if (why == platform::Wait::KeyPressed && !platform::KeyBufferEmpty(m)) return;
@@ -202,9 +254,10 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         polled_since_advance_ = Bit(why);
     } else if ((polled_since_advance_ & Bit(why)) != 0) {
         // The same poll came again with nothing new: the program is idle until the next tick.
+        // The poll after it is let through, as a PC's next look comes microseconds later: a
+        // wait that follows a wait at once starts on the tick the first one ended on.
         busy_polls_ = 0;
-        AdvanceToNextTick();
-        polled_since_advance_ = Bit(why);
+        AdvanceToNextTick(m);
     } else {
         polled_since_advance_ = static_cast<uint8_t>(polled_since_advance_ | Bit(why));
     }
@@ -254,6 +307,12 @@ void HeadlessHost::VideoModeChanged(const platform::Machine& m)
 void HeadlessHost::Finish(int exit_code)
 {
     Trace("exit " + std::to_string(exit_code));
+    if (!config_.video_path.empty()) {
+        if (!video_) OpenVideo();
+        if (!video_->Finish(now_us_))
+            std::cerr << "gtn: cannot write " << config_.video_path << '\n';
+        video_.reset();
+    }
     if (config_.wav_path.empty()) return;
     SpeakerSynth synth(WavRateHz, config_.volume, config_.cone);
     for (const SpeakerEvent& e : speaker_log_) synth.Push(e.micros, e.hz);
@@ -278,11 +337,12 @@ void HeadlessHost::Trace(const std::string& line)
                  static_cast<unsigned long long>(tick), line.c_str());
 }
 
-bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, const std::string& dir,
+bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
+                             const std::string& dir,
                              const std::string& name)
 {
     ScreenImage image;
-    RenderScreen(m, phosphor, true, true, image);
+    RenderScreen(m, phosphor, true, true, image, colours);
     const std::string base = dir + "/" + name;
     if (!WritePng(image, base + ".png")) return false;
     const platform::Video& v = m.video;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/apng_writer.h"
+#include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "platform/host.h"
 
@@ -43,6 +45,9 @@ struct HeadlessConfig {
     std::string wav_path;
     uint64_t max_ticks = 0;  // 0: no limit
     Phosphor phosphor = Phosphor::White;
+    std::string frames_dir;  // every presented frame as a PNG
+    std::string video_path;  // the run as an animated PNG
+    ColourView colours = ColourView::Normal;
     float volume = 0.7f;  // the WAV's level, 0..1, as the window's at the same --volume
     bool cone = false;    // the WAV through the speaker filter
 };
@@ -62,20 +67,29 @@ class HeadlessHost : public platform::Host {
     void SpeakerChanged(uint64_t micros, uint16_t hz) override;
     void VideoModeChanged(const platform::Machine& m) override;
 
-    // Ends the run: the exit line of the trace, and the WAV file.
+    // Ends the run: the exit line of the trace, the WAV file and the video.
     void Finish(int exit_code);
+
+    // Hands every picture the screen presents from now on to `sink`, with
+    // the virtual time of the refresh that showed it.
+    void OnFrame(FrameSink sink);
 
     const std::vector<SpeakerEvent>& SpeakerLog() const { return speaker_log_; }
     // Virtual ticks since the start (not wrapped at midnight).
     uint64_t ElapsedTicks() const;
     // Writes the screen as NAME.png (and NAME.txt, NAME.attr in text mode) into `dir`.
-    static bool WriteShot(const platform::Machine& m, Phosphor phosphor, const std::string& dir,
-                          const std::string& name);
+    static bool WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
+                          const std::string& dir, const std::string& name);
 
    private:
     // A number that changes whenever the program draws, sounds, or a key comes or goes.
     uint64_t Activity(const platform::Machine& m) const;
-    void AdvanceToNextTick();
+    void AdvanceToNextTick(const platform::Machine& m);
+    // Virtual time has moved: the refreshes since the last move present what the screen holds.
+    void TimePassed(const platform::Machine& m);
+    void RecordFrame(uint64_t micros, const ScreenImage& picture);
+    // The video's canvas fits the PC's display.
+    void OpenVideo();
     // Types the next key of the script, running the steps before it; false
     // while a wait step holds the keys back.
     bool TypeNextKey(platform::Machine& m);
@@ -94,6 +108,12 @@ class HeadlessHost : public platform::Host {
     uint64_t last_key_look_tick_ = 0;   // and last polled at this one
     std::vector<SpeakerEvent> speaker_log_;
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
+    PresentSchedule schedule_;
+    std::vector<FrameSink> frame_sinks_;
+    uint32_t frames_written_ = 0;
+    std::unique_ptr<FILE, int (*)(FILE*)> frame_list_;  // frames.txt: number, time, file
+    std::unique_ptr<ApngWriter> video_;                 // opened at the first picture
+    bool recording_ = false;                            // frames or video asked for
 };
 
 }  // namespace host

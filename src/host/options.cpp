@@ -48,6 +48,27 @@ std::optional<uint64_t> TimeOfDay(std::string_view text)
 
 }  // namespace
 
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte > 0x7E) {
+            constexpr std::string_view Hex = "0123456789abcdef";
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error)
 {
     Options o;
@@ -61,7 +82,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
         const bool has_value = eq != std::string::npos;
         auto bad = [&](std::string_view what) {
-            error = "gtn: " + std::string(what) + " '" + arg + "' (try gtn --help)";
+            error = "gtn: " + std::string(what) + " '" + Printable(arg) + "' (try gtn --help)";
             return std::nullopt;
         };
         auto flag = [&](bool& field) {
@@ -91,6 +112,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.phosphor = value == "white"   ? Phosphor::White
                              : value == "amber" ? Phosphor::Amber
                                                 : Phosphor::Green;
+        } else if (name == "--colours") {
+            ok = value == "normal" || value == "safe";
+            if (ok) o.colours = value == "safe" ? ColourView::Safe : ColourView::Normal;
         } else if (name == "--start-time") {
             const auto t = TimeOfDay(value);
             ok = t.has_value();
@@ -102,13 +126,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const auto n = Number(value, 1, 1000000000);
             ok = n.has_value();
             if (ok) o.max_ticks = *n;
-        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace") {
+        } else if (name == "--keys" || name == "--shots" || name == "--wav" || name == "--trace" ||
+                   name == "--frames" || name == "--video") {
             ok = has_value && !value.empty();
             if (ok) {
-                std::string& field = name == "--keys"    ? o.keys
-                                     : name == "--shots" ? o.shots
-                                     : name == "--wav"   ? o.wav
-                                                         : o.trace;
+                std::string& field = name == "--keys"     ? o.keys
+                                     : name == "--shots"  ? o.shots
+                                     : name == "--wav"    ? o.wav
+                                     : name == "--frames" ? o.frames
+                                     : name == "--video"  ? o.video
+                                                          : o.trace;
                 field = value;
             }
         } else if (name == "--fullscreen") {
@@ -131,29 +158,58 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
+namespace {
+
+constexpr std::array<OptionHelp, 19> MachineOptions = {{
+    {"--display=KIND", "vga (default), ega, ega64, mcga, cga, hercules, mda"},
+    {"--scale=N", "window size as a multiple of the picture (1..16)"},
+    {"--fullscreen", "start full screen (F11 or Alt+Enter toggles)"},
+    {"--phosphor=P", "Hercules screen colour: white, amber or green"},
+    {"--colours=KIND", "normal (default) or safe: colours kept apart for colour-blind children"},
+    {"--mute", "no sound"},
+    {"--volume=N", "speaker volume 0..100 (default 70)"},
+    {"--cone", "the speaker filtered as the PC's small cone sounded"},
+    {"--headless", "no window, no sound device; virtual time"},
+    {"--keys=SCRIPT", "headless: what the child types, e.g. \"space 1 shot:menu esc\""},
+    {"--shots=DIR", "headless: where shot:NAME tokens write NAME.png (.txt, .attr)"},
+    {"--wav=FILE", "headless: the speaker's output as a 48 kHz mono WAV"},
+    {"--trace=FILE", "headless: one line per event (keys, speaker, modes)"},
+    {"--start-time=HH:MM:SS", "headless: the time of day at start (default 09:00:00)"},
+    {"--max-ticks=N", "headless: stop after N ticks of virtual time (exit code 4)"},
+    {"--frames=DIR", "headless: each frame shown, as DIR/NNNNNN_MICROS.png"},
+    {"--video=FILE", "headless: the run as an animated PNG (APNG) at 60 frames a second"},
+    {"--help", "this text"},
+    {"--version", "the program's name and version"},
+}};
+
+}  // namespace
+
+std::span<const OptionHelp> MachineOptionHelp()
+{
+    return MachineOptions;
+}
+
 std::string HelpText()
 {
-    return "usage: gtn [machine options] [/P[S]]\n"
-           "\n"
-           "The system's own parameter /P[S] picks the CGA palette (0 or 1) and, with V or X,\n"
-           "scoring out of 5 or 10; run gtn /? to see its usage text.\n"
-           "\n"
-           "Machine options (the emulated PC's settings):\n"
-           "  --display=KIND   vga (default), ega, ega64, mcga, cga, hercules, mda\n"
-           "  --scale=N        window size as a multiple of the picture (1..16)\n"
-           "  --fullscreen     start full screen (F11 or Alt+Enter toggles)\n"
-           "  --phosphor=P     Hercules screen colour: white, amber or green\n"
-           "  --mute           no sound\n"
-           "  --volume=N       speaker volume 0..100 (default 70)\n"
-           "  --cone           the speaker filtered as the PC's small cone sounded\n"
-           "  --headless       no window, no sound device; virtual time\n"
-           "  --keys=SCRIPT    headless: what the child types, e.g. \"space 1 shot:menu esc\"\n"
-           "  --shots=DIR      headless: where shot:NAME tokens write NAME.png (.txt, .attr)\n"
-           "  --wav=FILE       headless: the speaker's output as a 48 kHz mono WAV\n"
-           "  --trace=FILE     headless: one line per event (keys, speaker, modes)\n"
-           "  --start-time=HH:MM:SS  headless: the time of day at start (default 09:00:00)\n"
-           "  --max-ticks=N    headless: stop after N ticks of virtual time (exit code 4)\n"
-           "  --help, --version\n";
+    std::string text =
+        std::string(UsageLine) +
+        "\n"
+        "\n"
+        "The system's own parameter /P[S] picks the CGA palette (0 or 1) and, with V "
+        "or X,\n"
+        "scoring out of 5 or 10; run gtn /? to see its usage text.\n"
+        "\n"
+        "Machine options (the emulated PC's settings):\n";
+    constexpr std::size_t UsageColumns = 17;
+    for (const OptionHelp& o : MachineOptions) {
+        text += "  ";
+        text += o.usage;
+        text += std::string(o.usage.size() + 2 <= UsageColumns ? UsageColumns - o.usage.size() : 2,
+                            ' ');
+        text += o.text;
+        text += '\n';
+    }
+    return text;
 }
 
 }  // namespace host

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/screen_image.h"
@@ -16,6 +18,7 @@ struct Options {
     int scale = 0;  // 0: as large as the screen allows
     bool fullscreen = false;
     Phosphor phosphor = Phosphor::White;
+    ColourView colours = ColourView::Normal;
     bool mute = false;
     int volume = 70;    // 0..100
     bool cone = false;  // the speaker filter: the small cone's voice
@@ -24,6 +27,8 @@ struct Options {
     std::string shots;  // where shot tokens write
     std::string wav;
     std::string trace;
+    std::string frames;                                     // where every presented frame goes
+    std::string video;                                      // the run as an animated PNG
     uint64_t start_time_of_day_us = 9ull * 3600 * 1000000;  // 09:00:00
     bool start_time_given = false;
     uint64_t max_ticks = 0;  // 0: no limit
@@ -35,6 +40,22 @@ struct Options {
 // Splits the command line into machine options and the system's parameters.
 // On a bad option, returns nothing and sets `error` to one line naming it.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The first line of --help and of the manual page's synopsis.
+constexpr std::string_view UsageLine = "usage: gtn [machine options] [/P[S]]";
+
+// One machine option as --help and the manual page show it.
+struct OptionHelp {
+    std::string_view usage;  // "--scale=N"
+    std::string_view text;   // what it does, in one line
+};
+
+// The machine options, in the order --help and the manual page list them.
+std::span<const OptionHelp> MachineOptionHelp();
+
+// The text as a message may show it, on one line: control characters and bytes past 126 are
+// written as \n, \t or \xNN, so a bad value can neither break the line nor reach the terminal.
+std::string Printable(std::string_view text);
 
 // The --help text.
 std::string HelpText();

@@ -11,10 +11,24 @@
 namespace host {
 namespace {
 
-constexpr std::array<uint32_t, 16> Rgbi = {
+using ColourTable = std::array<uint32_t, 16>;
+
+constexpr ColourTable Rgbi = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
+
+// The colour-safe view, found by tools/choose_safe_colours.cpp: brown (GRUMBLINS's background),
+// light green and light cyan moved, light red nudged, everything else as the card made it.
+constexpr ColourTable SafeRgbi = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0x883900, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x7AECC0, 0x41B49F, 0xFF5857, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+const ColourTable& Colours(ColourView view)
+{
+    return view == ColourView::Safe ? SafeRgbi : Rgbi;
+}
 
 // Full brightness of each phosphor; normal text is drawn at two thirds of it.
 constexpr std::array<uint32_t, 3> PhosphorBright = {0xFFFFFF, 0xFFB000, 0x33FF33};
@@ -33,9 +47,9 @@ struct CellColours {
 };
 
 // Colour text: foreground bits 0-3, background 4-6, blink bit 7.
-CellColours ColourCell(uint8_t attr, bool blink_visible)
+CellColours ColourCell(uint8_t attr, bool blink_visible, const ColourTable& rgbi)
 {
-    CellColours c{Rgbi[attr & 0x0F], Rgbi[(attr >> 4) & 0x07]};
+    CellColours c{rgbi[attr & 0x0F], rgbi[(attr >> 4) & 0x07]};
     if ((attr & 0x80) != 0 && !blink_visible) c.fg = c.bg;
     return c;
 }
@@ -60,8 +74,8 @@ CellColours MonoCell(uint8_t attr, uint32_t bright, bool blink_visible)
     return c;
 }
 
-void RenderText(const platform::Machine& m, uint32_t bright, bool blink_visible,
-                bool cursor_visible, ScreenImage& out)
+void RenderText(const platform::Machine& m, uint32_t bright, const ColourTable& rgbi,
+                bool blink_visible, bool cursor_visible, ScreenImage& out)
 {
     const platform::Video& v = m.video;
     const int cols = v.text_mode <= 1 ? 40 : 80;
@@ -74,8 +88,8 @@ void RenderText(const platform::Machine& m, uint32_t bright, bool blink_visible,
             const size_t cell = static_cast<size_t>(row * cols + col) * 2;
             const uint8_t ch = v.text_memory[cell];
             const uint8_t attr = v.text_memory[cell + 1];
-            const CellColours c =
-                mono ? MonoCell(attr, bright, blink_visible) : ColourCell(attr, blink_visible);
+            const CellColours c = mono ? MonoCell(attr, bright, blink_visible)
+                                       : ColourCell(attr, blink_visible, rgbi);
             const platform::Glyph& glyph = platform::Glyph8x8(ch);
             const bool cursor_here = cursor_visible && row == v.cursor_row && col == v.cursor_col;
             for (int y = 0; y < 8; ++y) {
@@ -91,32 +105,40 @@ void RenderText(const platform::Machine& m, uint32_t bright, bool blink_visible,
 
 }  // namespace
 
-uint32_t RgbiColour(uint8_t index)
+uint32_t RgbiColour(uint8_t index, ColourView view)
 {
-    return Rgbi[index & 0x0F];
+    return Colours(view)[index & 0x0F];
+}
+
+uint32_t GraphicsColour(const platform::Video& v, Phosphor phosphor, uint8_t index,
+                        ColourView colours)
+{
+    index &= 0x03;
+    const ColourTable& rgbi = Colours(colours);
+    if (v.kind == platform::VideoKind::CgaGraphics) {
+        if (index == 0) return rgbi[v.cga_background & 0x0F];
+        const uint8_t first = v.cga_palette == 0 ? 10 : 11;  // light green or light cyan
+        return rgbi[first + 2u * (index - 1u)];
+    }
+    return index == 0 ? 0 : PhosphorBright[static_cast<size_t>(phosphor)];
 }
 
 void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,
-                  bool cursor_visible, ScreenImage& out)
+                  bool cursor_visible, ScreenImage& out, ColourView colours)
 {
     const uint32_t bright = PhosphorBright[static_cast<size_t>(phosphor)];
     const platform::Video& v = m.video;
     if (v.kind == platform::VideoKind::Text) {
-        RenderText(m, bright, blink_visible, cursor_visible, out);
+        RenderText(m, bright, Colours(colours), blink_visible, cursor_visible, out);
         return;
     }
-    std::array<uint32_t, 4> colours{};
-    if (v.kind == platform::VideoKind::CgaGraphics) {
-        const uint8_t first = v.cga_palette == 0 ? 10 : 11;  // light green or light cyan
-        colours = {Rgbi[v.cga_background & 0x0F], Rgbi[first], Rgbi[first + 2u], Rgbi[first + 4u]};
-    } else {
-        colours = {0, bright, bright, bright};
-    }
+    std::array<uint32_t, 4> inks{};
+    for (uint8_t i = 0; i < inks.size(); ++i) inks[i] = GraphicsColour(v, phosphor, i, colours);
     out.width = v.width;
     out.height = v.height;
     const size_t count = static_cast<size_t>(v.width) * v.height;
     out.pixels.resize(count);
-    for (size_t i = 0; i < count; ++i) out.pixels[i] = colours[v.pixels[i] & 0x03];
+    for (size_t i = 0; i < count; ++i) out.pixels[i] = inks[v.pixels[i] & 0x03];
 }
 
 bool WritePng(const ScreenImage& image, const std::string& path)
@@ -129,16 +151,20 @@ bool WritePng(const ScreenImage& image, const std::string& path)
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                     static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
+                     static_cast<png_uint_32>(image.height), 8,
+                     image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
+        const size_t channels = image.alpha ? 4 : 3;
+        std::vector<png_byte> row(static_cast<size_t>(image.width) * channels);
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const uint32_t p = image.pixels[static_cast<size_t>(y * image.width + x)];
-                row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-                row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-                row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+                png_byte* out = &row[static_cast<size_t>(x) * channels];
+                out[0] = static_cast<png_byte>(p >> 16);
+                out[1] = static_cast<png_byte>(p >> 8);
+                out[2] = static_cast<png_byte>(p);
+                if (image.alpha) out[3] = static_cast<png_byte>(p >> 24);
             }
             png_write_row(png, row.data());
         }

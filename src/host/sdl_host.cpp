@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/bios_keys.h"
+#include "host/icon.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 
@@ -23,8 +24,17 @@ constexpr const char* WindowTitle = "GLIMP-TORVA-NESK";
 constexpr int BaseWidth = 320;
 constexpr int BaseHeight = 240;
 
-// Blinking attributes and the cursor change phase every quarter second (2 Hz).
-constexpr uint64_t BlinkPhaseUs = 250000;
+// The window's icon: the suite's own, drawn at the size window managers ask for most.
+void SetWindowIcon(SDL_Window* window)
+{
+    constexpr int IconSize = 64;
+    ScreenImage icon = DrawIcon(IconSize);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), IconSize, IconSize, 32, IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
 
 constexpr int AudioWantRateHz = 48000;
 // 10 ms at 48 kHz.
@@ -119,11 +129,6 @@ SDL_Rect FourThreeIn(int w, int h)
     return r;
 }
 
-bool BlinkVisible(uint64_t now_us)
-{
-    return (now_us / BlinkPhaseUs) % 2 == 0;
-}
-
 }  // namespace
 
 std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& error)
@@ -138,9 +143,11 @@ std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& erro
 
 SdlHost::SdlHost(const Options& options)
     : phosphor_(options.phosphor),
+      colours_(options.colours),
       scale_(options.scale),
       fullscreen_(options.fullscreen),
-      start_(std::chrono::steady_clock::now())
+      start_(std::chrono::steady_clock::now()),
+      schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor, options.colours)
 {
 }
 
@@ -253,9 +260,7 @@ bool SdlHost::OpenDisplay(std::string& error)
         return false;
     }
     SDL_SetWindowMinimumSize(window_, BaseWidth, BaseHeight);
-    SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
-        refresh_us_ = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+    SetWindowIcon(window_);
     return true;
 }
 
@@ -324,6 +329,15 @@ void SdlHost::Sleep(uint32_t micros)
     SDL_PumpEvents();
     quit_asked_ = quit_asked_ || SDL_HasEvent(SDL_QUIT);
     EndIfAsked();
+    // The screen goes on being shown while the program waits: a drawing made
+    // before the sleep appears during it, not after it.
+    const platform::Machine& m = platform::Pc();
+    for (;;) {
+        Refresh(m, Microseconds());
+        const uint64_t wake = std::min(deadline, schedule_.NextChangeUs(m));
+        if (wake >= deadline) break;
+        SleepUntil(wake, false);
+    }
     SleepUntil(deadline, true);
 }
 
@@ -354,7 +368,7 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait)
     speaker_changed_ = false;
 
     const uint64_t now = Microseconds();
-    if (PresentDue(m, now)) Present(m);
+    Refresh(m, now);
     if (!news) {
         WaitForNews(m, now);
         EndIfAsked();
@@ -364,10 +378,8 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait)
 void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)
 {
     uint64_t deadline = platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
-    if (shown_ && m.video.kind == platform::VideoKind::Text)
-        deadline = std::min(deadline, (now_us / BlinkPhaseUs + 1) * BlinkPhaseUs);
-    if (shown_ && presented_ && (m.video.serial != presented_serial_ || redraw_))
-        deadline = std::min(deadline, last_present_us_ + refresh_us_);
+    deadline = std::min(deadline, schedule_.NextChangeUs(m));
+    if (redraw_ && schedule_.Presented()) deadline = now_us;
     if (deadline <= now_us) return;
     if (deadline - now_us < ShortestEventWaitUs) {
         SleepUntil(deadline, false);
@@ -462,22 +474,39 @@ void SdlHost::VideoModeChanged(const platform::Machine&)
     redraw_ = true;
 }
 
-bool SdlHost::PresentDue(const platform::Machine& m, uint64_t now_us) const
+void SdlHost::OnFrame(FrameSink sink)
 {
-    if (!shown_) return false;
-    if (presented_ && now_us < last_present_us_ + refresh_us_) return false;
-    const bool text = m.video.kind == platform::VideoKind::Text;
-    return !presented_ || redraw_ || m.video.serial != presented_serial_ ||
-           (text && BlinkVisible(now_us) != presented_phase_);
+    frame_sinks_.push_back(std::move(sink));
+}
+
+void SdlHost::Refresh(const platform::Machine& m, uint64_t now_us)
+{
+    if (!shown_) return;
+    schedule_.Pass(m, now_us, [this](uint64_t micros, const ScreenImage& picture) {
+        Show(picture);
+        for (const FrameSink& sink : frame_sinks_) sink(micros, picture);
+    });
+    // A window uncovered or resized gets the picture it showed back.
+    if (redraw_ && schedule_.Presented()) Show(schedule_.Picture());
 }
 
 void SdlHost::Present(const platform::Machine& m)
 {
-    const uint64_t now = Microseconds();
-    const bool phase = BlinkVisible(now);
-    RenderScreen(m, phosphor_, phase, phase, image_);
+    const bool phase = PresentSchedule::BlinkVisible(Microseconds());
+    ScreenImage picture;
+    RenderScreen(m, phosphor_, phase, phase, picture, colours_);
+    Show(picture);
+}
+
+void SdlHost::Show(const ScreenImage& picture)
+{
+    image_ = picture;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
+    if (surface == nullptr) {
+        // Nothing to draw into (a minimised window): the next window event asks again.
+        redraw_ = false;
+        return;
+    }
     const std::array<int, 4> key = {surface->w, surface->h, image_.width, image_.height};
     const bool fresh = surface != laid_out_for_ || key != layout_key_;
     if (fresh) {
@@ -519,12 +548,7 @@ void SdlHost::Present(const platform::Machine& m)
         SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
     }
     std::swap(image_, drawn_image_);
-
-    presented_ = true;
-    presented_serial_ = m.video.serial;
-    presented_phase_ = phase;
     redraw_ = false;
-    last_present_us_ = now;
 }
 
 // Sharp scaling of one axis: the picture's n pixels are first enlarged to the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "host/speaker_stream.h"
 #include "platform/host.h"
@@ -29,7 +30,8 @@ class SdlHost : public platform::Host {
     SdlHost& operator=(const SdlHost&) = delete;
 
     uint64_t Microseconds() override;
-    // Sleeps most of the time and finishes precisely, so 1 ms delays last 1 ms.
+    // Sleeps most of the time and finishes precisely, so 1 ms delays last 1 ms;
+    // presents the screen when a picture falls due during the sleep.
     void Sleep(uint32_t micros) override;
     // Delivers keys and the held modifiers, presents when due; a poll that
     // finds nothing new sleeps until an event, the next tick, frame or blink.
@@ -38,9 +40,11 @@ class SdlHost : public platform::Host {
     // Shows the window at the first change.
     void VideoModeChanged(const platform::Machine& m) override;
 
-    // Draws the machine's screen into the window now; only rows that changed
-    // since the last picture are drawn again.
+    // Draws the machine's screen into the window now, off the schedule.
     void Present(const platform::Machine& m);
+    // Hands every picture the window presents on its schedule to `sink`, once
+    // it is in the window, with the moment of the refresh that showed it.
+    void OnFrame(FrameSink sink);
 
     // The window (hidden until the first video mode change).
     SDL_Window* Window() const { return window_; }
@@ -73,7 +77,11 @@ class SdlHost : public platform::Host {
     // Silences the speaker and ends the run when the window was closed or a signal came.
     void EndIfAsked();
     void Silence();
-    bool PresentDue(const platform::Machine& m, uint64_t now_us) const;
+    // Presents what the refreshes up to now_us show, and redraws a window that needs it.
+    void Refresh(const platform::Machine& m, uint64_t now_us);
+    // Draws a picture into the window; only rows that changed since the last
+    // picture are drawn again.
+    void Show(const ScreenImage& picture);
     // Waits for an event until the next moment the program or the screen could change.
     void WaitForNews(platform::Machine& m, uint64_t now_us);
     void SleepUntil(uint64_t deadline_us, bool precise);
@@ -85,12 +93,14 @@ class SdlHost : public platform::Host {
     std::pair<int, int> Draw(uint32_t* target, int pitch_pixels);
 
     Phosphor phosphor_ = Phosphor::White;
+    ColourView colours_ = ColourView::Normal;
     int scale_ = 0;
     bool fullscreen_ = false;
     std::chrono::steady_clock::time_point start_;
 
     SDL_Window* window_ = nullptr;
-    uint64_t refresh_us_ = 16667;
+    PresentSchedule schedule_;
+    std::vector<FrameSink> frame_sinks_;
 
     // The picture as drawn last time and now, and how it sits in the window.
     ScreenImage image_;
@@ -109,11 +119,7 @@ class SdlHost : public platform::Host {
 
     // What the window shows, and what the last poll saw.
     bool shown_ = false;
-    bool presented_ = false;
-    uint64_t presented_serial_ = 0;
-    bool presented_phase_ = false;  // blink and cursor phase of the last picture
-    bool redraw_ = false;           // the window needs the picture again
-    uint64_t last_present_us_ = 0;
+    bool redraw_ = false;  // the window needs the picture again
     uint64_t polled_serial_ = 0;
     bool speaker_changed_ = false;
     bool quit_asked_ = false;

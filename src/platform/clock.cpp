@@ -10,6 +10,15 @@ namespace {
 constexpr uint64_t TickNumerator = PitClockHz;
 constexpr uint64_t TickDenominatorUs = 65536ull * 1000000;
 
+// x * num / den, rounded down or up, without the product overflowing: the remainder's
+// product stays below den * num, which fits in 64 bits for the clock's two ratios.
+uint64_t MulDiv(uint64_t x, uint64_t num, uint64_t den, bool round_up)
+{
+    const uint64_t whole = x / den * num;
+    const uint64_t part = x % den * num;
+    return whole + (part + (round_up ? den - 1 : 0)) / den;
+}
+
 uint32_t TicksNow()
 {
     return static_cast<uint32_t>(TicksAt(NowMicros()) % TicksPerDay);
@@ -28,14 +37,13 @@ uint64_t NextRandom(uint64_t& state)
 
 uint64_t TicksAt(uint64_t micros)
 {
-    return (Pc().clock.start_time_of_day_us + micros) * TickNumerator / TickDenominatorUs;
+    return MulDiv(Pc().clock.start_time_of_day_us + micros, TickNumerator, TickDenominatorUs,
+                  false);
 }
 
 uint64_t MicrosAtTick(uint64_t ticks)
 {
-    const uint64_t since_midnight_us =
-        (ticks * TickDenominatorUs + TickNumerator - 1) / TickNumerator;
-    return since_midnight_us - Pc().clock.start_time_of_day_us;
+    return MulDiv(ticks, TickDenominatorUs, TickNumerator, true) - Pc().clock.start_time_of_day_us;
 }
 
 uint32_t BiosTicks()

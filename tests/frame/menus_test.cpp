@@ -385,7 +385,9 @@ TEST(GameMenus, KeysMoveOnIgnoreOrGoBackAsEachMenuTakesThem)
             EXPECT_EQ(echo.Char(before.cursor_col, before.cursor_row), c.echo) << shown;
             EXPECT_EQ(echo.Attr(before.cursor_col, before.cursor_row), ColourText.key) << shown;
             if (c.next != Returned) {
-                EXPECT_EQ(waiting_at - typed_at, 4u) << shown;
+                // GRUMBLINS polls for its first key, which the child types after a whole tick.
+                const uint64_t polled = c.next == Play && c.entry == frame::GrumblinsGame ? 1 : 0;
+                EXPECT_EQ(waiting_at - typed_at, 4u + polled) << shown;
             }
         }
     }
@@ -464,7 +466,7 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 // Games whose play is still the empty play area, which keeps its arguments for us.
 bool StandIn(std::string_view game)
 {
-    for (std::string_view g : {"TANGLEWICK", "GRUMBLINS", "FIZZLETOP", "DEEPWALLOW", "RUMBLEDUM"})
+    for (std::string_view g : {"TANGLEWICK", "FIZZLETOP"})
         if (g == game) return true;
     return false;
 }
@@ -591,13 +593,13 @@ TEST(GamePlay, TheEmptyPlayAreaShowsTheBackgroundUnderTheTitleStrip)
     bool graphics = false;
     uint8_t inside = 9;
     uint8_t strip_line = 9;
-    Child(pc).Then("space 2 a").Then([&] {
+    Child(pc).Then("space 0 1").Then([&] {
         graphics = pc.Pc().video.kind == platform::VideoKind::CgaGraphics;
         inside = pc.PixelAt(160, 100);
         strip_line = pc.PixelAt(100, 12);
         return Keys{};
     });
-    EXPECT_EQ(Visit(pc, frame::RumbledumGame), 3);
+    EXPECT_EQ(Visit(pc, frame::FizzletopGame), 3);
     EXPECT_TRUE(graphics);
     EXPECT_EQ(inside, 0) << "colour 0 shows the background";
     EXPECT_EQ(strip_line, common::Ink2) << "the line under the title strip";

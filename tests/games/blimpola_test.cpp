@@ -13,8 +13,12 @@
 #include "games/blimpola/play.h"
 #include "games/blimpola/scene.h"
 #include "host/bios_keys.h"
+#include "host/screen_image.h"
+#include "host/sdl_host.h"
+#include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/looking.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,6 +28,7 @@ using blimpola::Sprite;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::Look;
 using testing_support::TestMachine;
 namespace Key = testing_support::Key;
 
@@ -97,27 +102,11 @@ Decide FireAt(int (*pick)())
     };
 }
 
-// A look at the game while it waits for a key; no key is typed.
-Decide Look(std::function<void()> look)
-{
-    return [look = std::move(look)] {
-        look();
-        return Keys{};
-    };
-}
-
 // True when the screen at (x, y) of the play viewport shows the sprite's captured pixels.
 bool Shows(const TestMachine& pc, Sprite sprite, int k, int x, int y)
 {
-    const platform::Image& image = blimpola::SpriteImage(sprite, k);
-    if (image.Empty()) return false;
-    const uint8_t* data = image.Data();
-    const int w = data[0] | data[1] << 8;
-    const int h = data[2] | data[3] << 8;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-            if (ViewPixel(pc, x + col, y + row) != data[4 + row * w + col]) return false;
-    return true;
+    return testing_support::ShowsImage(pc, blimpola::SpriteImage(sprite, k), x + ViewLeft,
+                                       y + ViewTop);
 }
 bool ShowsTarget(const TestMachine& pc, int k)
 {
@@ -842,6 +831,354 @@ TEST(Blimpola, AFreshRoundShowsCleanBallsOverTheGroundAndTheGunUnderAColumn)
         EXPECT_EQ(gun_columns.count(5), 0u);
         EXPECT_EQ(gun_columns.count(0), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::Frame;
+
+constexpr double TickUs = 65536.0 * 1e6 / platform::PitClockHz;
+constexpr int SparkCount = 50;  // the stars a burst scatters
+
+// The rectangle of pixels where two pictures differ.
+struct Changed {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < 0; }
+};
+
+Changed Difference(const host::ScreenImage& a, const host::ScreenImage& b)
+{
+    Changed box;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t at = static_cast<size_t>(y * a.width + x);
+            if (a.pixels[at] == b.pixels[at]) continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+}
+
+host::ScreenImage ScreenNow()
+{
+    host::ScreenImage image;
+    host::RenderScreen(platform::Pc(), host::Phosphor::White, true, true, image);
+    return image;
+}
+
+// A sprite's captured image, copied while the round holds it: its width, height and pixels.
+struct SpriteCopy {
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> pixels;
+};
+
+SpriteCopy CopySprite(Sprite sprite, int k)
+{
+    const uint8_t* data = blimpola::SpriteImage(sprite, k).Data();
+    SpriteCopy copy{data[0] | data[1] << 8, data[2] | data[3] << 8, {}};
+    copy.pixels.assign(data + 4, data + 4 + copy.w * copy.h);
+    return copy;
+}
+
+// How many pixels of a frame, at (x, y) of the play viewport, differ from the sprite's.
+int Mismatches(const TestMachine& pc, const Frame& frame, const SpriteCopy& sprite, int x, int y)
+{
+    const int w = sprite.w;
+    const int h = sprite.h;
+    int wrong = 0;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            wrong += frame.At(ViewLeft + x + col, ViewTop + y + row) !=
+                     pc.ColourOf(sprite.pixels[static_cast<size_t>(row * w + col)]);
+    return wrong;
+}
+
+// A hit as a viewer sees it: the screen the moment Enter is typed, and every frame after.
+struct WatchedHit {
+    host::ScreenImage before;
+    std::vector<Frame> after;
+    int column = 0;
+    int16_t shot_x = 0;  // the shot's left edge, in the viewport
+    SpriteCopy shot;
+    std::vector<SpriteCopy> balls;  // the burst's five balls, the largest first
+};
+
+// What the child does before the fire: the gun goes under the right ball and is seen there.
+Keys AimAtTheRightBall()
+{
+    return MoveTo(RightColumn());
+}
+constexpr uint32_t SeenAimingTicks = 2;
+
+// Notes what the screen and the round hold the moment the child fires.
+void NoteTheFire(WatchedHit& hit)
+{
+    hit.before = ScreenNow();
+    hit.column = RightColumn();
+    hit.shot_x = static_cast<int16_t>(Round.gun_x - (Scene.u >> 2));
+    hit.shot = CopySprite(Sprite::Shot, 1);
+    for (int k = 1; k <= 5; ++k) hit.balls.push_back(CopySprite(Sprite::Shrink, k));
+}
+
+WatchedHit WatchAHit(TestMachine& pc)
+{
+    WatchedHit hit;
+    size_t from = 0;
+    pc.RecordFrames();
+    Child child(pc);
+    child.Then(Decide(AimAtTheRightBall)).Then("wait:" + std::to_string(SeenAimingTicks));
+    child.Then(Look([&] {
+        NoteTheFire(hit);
+        from = pc.Frames().size();
+    }));
+    // The round after the hit is seen too before the child leaves.
+    child.Then(Key::Enter).Then("wait:" + std::to_string(SeenAimingTicks)).Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 3, 1), 0);
+    hit.after.assign(pc.Frames().begin() + static_cast<long>(from), pc.Frames().end());
+    return hit;
+}
+
+// The frames that show the shot on its way: those after the fire that differ from the
+// screen before it only where the shot is.
+size_t ShotFrames(const WatchedHit& hit, std::vector<int>* tops = nullptr)
+{
+    size_t n = 0;
+    for (; n < hit.after.size(); ++n) {
+        const Changed box = Difference(hit.after[n].picture, hit.before);
+        if (box.Empty() || box.left < ViewLeft + hit.shot_x ||
+            box.right >= ViewLeft + hit.shot_x + hit.shot.w || box.bottom - box.top >= hit.shot.h)
+            break;
+        if (tops != nullptr) tops->push_back(box.top);
+    }
+    return n;
+}
+
+// The shot's flight takes 10 ms a step, a refresh comes every 16.7 ms: the viewer sees the
+// shot at one step or the next but one, always higher, from the gun up to the balls.
+TEST(BlimpolaFrames, TheShotIsSeenRisingFromTheGunToTheBalls)
+{
+    TestMachine pc(Display::Cga);
+    const WatchedHit hit = WatchAHit(pc);
+    std::vector<int> tops;
+    ShotFrames(hit, &tops);
+    const int step = (Scene.u >> 2) + 1;
+    int steps = 0;
+    for (int y = Scene.gy - Scene.u - (Scene.u >> 2); y > Scene.ty; y -= step) ++steps;
+    ASSERT_GE(steps, 8);
+    // A refresh falls in about six steps of ten.
+    EXPECT_GE(static_cast<int>(tops.size()), steps * 6 / 10 - 1);
+    EXPECT_LE(static_cast<int>(tops.size()), steps * 6 / 10 + 1);
+    for (size_t i = 1; i < tops.size(); ++i) {
+        const int rise = tops[i - 1] - tops[i];
+        EXPECT_TRUE(rise == step || rise == 2 * step) << "frame " << i << " rose " << rise;
+    }
+    ASSERT_FALSE(tops.empty());
+    EXPECT_GE(tops.front() - tops.back(), (steps - 4) * step);
+}
+
+// After the shot the ball bursts: the four smaller balls in turn, a tone of 4 ticks each.
+TEST(BlimpolaFrames, TheBurstShowsItsShrinkingBallsInTurn)
+{
+    TestMachine pc(Display::Cga);
+    const WatchedHit hit = WatchAHit(pc);
+    const int x = hit.column * Scene.c - Scene.u;
+    const int y = Scene.ty - Scene.u;
+    std::vector<int> balls;
+    std::vector<uint64_t> times;
+    for (size_t i = ShotFrames(hit); i < hit.after.size(); ++i) {
+        for (int ball = 2; ball <= 5; ++ball) {
+            // The stars of the burst fall on the balls too.
+            const SpriteCopy& sprite = hit.balls[static_cast<size_t>(ball - 1)];
+            if (Mismatches(pc, hit.after[i], sprite, x, y) > SparkCount) continue;
+            balls.push_back(ball);
+            times.push_back(hit.after[i].micros);
+        }
+    }
+    EXPECT_EQ(balls, (std::vector<int>{2, 3, 4, 5}));
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(times[i] - times[i - 1]), 4 * TickUs, 1e6 / 60);
+}
+
+// The five creatures of a won round blink one at a time, every 3 ticks.
+TEST(BlimpolaFrames, TheCelebrationBlinksOneCreatureAtATime)
+{
+    TestMachine pc(Display::Cga);
+    Child child(pc);
+    SpriteCopy smile;
+    for (int hit = 1; hit < 5; ++hit) child.Then(FireAt(RightColumn));
+    child.Then(Look([&] {
+        pc.RecordFrames();
+        smile = CopySprite(Sprite::Smile, 1);
+    }));
+    child.Then(FireAt(RightColumn)).Then(Key::Esc);
+    EXPECT_EQ(Play(pc, 3, 4), 0);
+    // Which creatures each frame shows; a frame where one is neither shown nor gone is
+    // not of the celebration.
+    std::vector<std::array<bool, 5>> shown;
+    std::vector<uint64_t> times;
+    for (const Frame& frame : pc.Frames()) {
+        std::array<bool, 5> seen{};
+        bool whole = true;
+        for (int k = 1; k <= 5; ++k) {
+            const int x = k * Scene.c - Scene.s;
+            const int y = Scene.ty - Scene.s;
+            int dark = 0;
+            for (int row = 0; row < smile.h; ++row)
+                for (int col = 0; col < smile.w; ++col)
+                    dark += frame.At(ViewLeft + x + col, ViewTop + y + row) == pc.ColourOf(0);
+            seen[static_cast<size_t>(k - 1)] = Mismatches(pc, frame, smile, x, y) == 0;
+            whole = whole && (seen[static_cast<size_t>(k - 1)] || dark == smile.w * smile.h);
+        }
+        if (!whole) continue;
+        shown.push_back(seen);
+        times.push_back(frame.micros);
+    }
+    int blinks = 0;
+    for (size_t i = 1; i < shown.size(); ++i) {
+        int changed = 0;
+        for (size_t k = 0; k < 5; ++k) changed += shown[i][k] != shown[i - 1][k];
+        if (changed != 1) continue;
+        ++blinks;
+        EXPECT_NEAR(static_cast<double>(times[i] - times[i - 1]), 3 * TickUs, 1e6 / 60);
+    }
+    EXPECT_GE(blinks, 30);
+}
+
+// The SDL host with a child at its keyboard: at each wait for a key with the buffer empty,
+// the next key of the step goes into the BIOS buffer, once the step's ticks have passed. The PC's
+// clock stands still until the child first types, then runs from a tick of the window's
+// clock, so the round's values and ticks are those of a headless run from the same time.
+class SdlChild : public platform::Host {
+   public:
+    struct Step {
+        uint32_t wait_ticks = 0;
+        Decide keys;
+    };
+    SdlChild(host::SdlHost& sdl, std::vector<Step> steps) : sdl_(sdl), steps_(std::move(steps)) {}
+
+    uint64_t Microseconds() override
+    {
+        const uint64_t now = sdl_.Microseconds();
+        return started_ && now > start_us_ ? now - start_us_ : 0;
+    }
+    void Sleep(uint32_t micros) override { sdl_.Sleep(micros); }
+    void Poll(platform::Machine& m, platform::Wait why) override
+    {
+        if (why == platform::Wait::ReadKey && platform::KeyBufferEmpty(m) && typing_.empty() &&
+            next_ < steps_.size()) {
+            if (!started_) {
+                started_ = true;
+                start_us_ = platform::MicrosAtTick(platform::TicksAt(sdl_.Microseconds()) + 1);
+            }
+            const uint64_t tick = platform::TicksAt(Microseconds());
+            if (!waiting_) wait_from_tick_ = tick;
+            waiting_ = true;
+            if (typing_.empty() && tick >= wait_from_tick_ + steps_[next_].wait_ticks) {
+                waiting_ = false;
+                for (const BiosKey key : steps_[next_++].keys()) typing_.push_back(key);
+            }
+        }
+        if (why == platform::Wait::ReadKey && platform::KeyBufferEmpty(m) && !typing_.empty()) {
+            platform::PushKey(typing_.front());
+            typing_.erase(typing_.begin());
+        }
+        sdl_.Poll(m, why);
+    }
+    void SpeakerChanged(uint64_t micros, uint16_t hz) override { sdl_.SpeakerChanged(micros, hz); }
+    void VideoModeChanged(const platform::Machine& m) override { sdl_.VideoModeChanged(m); }
+
+   private:
+    host::SdlHost& sdl_;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    Keys typing_;  // the keys of the step still to come
+    bool started_ = false;
+    uint64_t start_us_ = 0;
+    bool waiting_ = false;
+    uint64_t wait_from_tick_ = 0;
+};
+
+// The same hit in a window, under SDL's offscreen video driver: the window shows the shot
+// rising and then exactly the pictures the headless host shows.
+TEST(BlimpolaFrames, BothHostsShowTheSameShot)
+{
+    // 9:00, moved on to the start of a tick, so both runs count ticks from the same moment.
+    constexpr uint64_t TickStartUs =
+        (589891ull * 65536 * 1000000 + platform::PitClockHz - 1) / platform::PitClockHz;
+    WatchedHit headless;
+    {
+        TestMachine pc(Display::Cga, {}, TickStartUs);
+        headless = WatchAHit(pc);
+    }
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    host::Options options;
+    options.scale = 1;
+    options.mute = true;
+    std::string error;
+    const std::unique_ptr<host::SdlHost> sdl = host::CreateSdlHost(options, error);
+    ASSERT_NE(sdl, nullptr) << error;
+    WatchedHit window;
+    std::vector<Frame> frames;
+    size_t from = 0;
+    sdl->OnFrame([&frames](uint64_t micros, const host::ScreenImage& picture) {
+        frames.push_back({micros, picture});
+    });
+    SdlChild child(*sdl, {{0, AimAtTheRightBall},
+                          {SeenAimingTicks, Look([&] {
+                               NoteTheFire(window);
+                               from = frames.size();
+                           })},
+                          {0, [] { return Keys{Key::Enter}; }},
+                          {SeenAimingTicks, [] { return Keys{Key::Esc}; }}});
+    platform::ResetMachine(Display::Cga, &child);
+    platform::Pc().clock.start_time_of_day_us = TickStartUs;
+    int code = -1;
+    try {
+        shell::DetectDisplay();
+        common::EnterGraphics(0);
+        blimpola::PlayBlimpola(3, 1);
+        code = 0;
+    } catch (const platform::ProgramExit& e) {
+        code = e.code;
+    }
+    platform::ResetMachine(Display::Vga, nullptr);
+    EXPECT_EQ(code, 0);
+    window.after.assign(frames.begin() + static_cast<long>(from), frames.end());
+
+    ASSERT_EQ(window.column, headless.column) << "the same round";
+    EXPECT_TRUE(window.before.pixels == headless.before.pixels);
+    // The window's refreshes fall on other steps of the flight than the headless ones, but
+    // it too shows the shot rising, and a step both show is the same picture.
+    std::vector<int> window_tops;
+    std::vector<int> headless_tops;
+    const size_t window_shots = ShotFrames(window, &window_tops);
+    const size_t headless_shots = ShotFrames(headless, &headless_tops);
+    EXPECT_GE(window_shots, 3u);
+    const int step = (Scene.u >> 2) + 1;
+    for (size_t i = 1; i < window_tops.size(); ++i) {
+        const int rise = window_tops[i - 1] - window_tops[i];
+        EXPECT_TRUE(rise > 0 && rise % step == 0) << "frame " << i << " rose " << rise;
+    }
+    int common_steps = 0;
+    for (size_t i = 0; i < window_shots; ++i)
+        for (size_t j = 0; j < headless_shots; ++j) {
+            if (window_tops[i] != headless_tops[j]) continue;
+            ++common_steps;
+            EXPECT_TRUE(window.after[i].picture.pixels == headless.after[j].picture.pixels);
+        }
+    EXPECT_GT(common_steps, 0);
+    // From the end of the flight on, every picture lasts ticks: both show the same ones.
+    ASSERT_EQ(window.after.size() - window_shots, headless.after.size() - headless_shots);
+    for (size_t i = 0; i + window_shots < window.after.size(); ++i)
+        EXPECT_TRUE(window.after[window_shots + i].picture.pixels ==
+                    headless.after[headless_shots + i].picture.pixels)
+            << "picture " << i << " after the flight";
 }
 
 }  // namespace

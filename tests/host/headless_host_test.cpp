@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -126,6 +127,23 @@ TEST(KeyScript, TickWaitsAreExact)
     EXPECT_EQ(pc.Host().ElapsedTicks(), 4u);
 }
 
+// A tune that holds a note over two waits, with nothing drawn or sounded between them,
+// holds it for the sum of the two, as a PC does.
+TEST(KeyScript, AWaitRightAfterAWaitStartsOnTheTickTheFirstEndedOn)
+{
+    TestMachine pc;
+    std::vector<uint32_t> ends;
+    pc.Run([&] {
+        for (const uint32_t n : {6u, 3u, 1u}) {
+            const uint32_t start = BiosTicks();
+            while (BiosTicks() - start < n) {
+            }
+            ends.push_back(static_cast<uint32_t>(pc.Host().ElapsedTicks()));
+        }
+    });
+    EXPECT_EQ(ends, (std::vector<uint32_t>{6, 9, 10}));
+}
+
 TEST(KeyScript, TimeMovesWhileATypedKeyWaitsUnread)
 {
     TestMachine pc;
@@ -198,7 +216,7 @@ TEST(KeyScript, AUsedUpScriptEndsTheRunWithCode3AndMaxTicksWith4)
                   3);
     }
     {
-        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", "", "", 50, {}});
+        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", "", "", 50, {}, "", ""});
         EXPECT_EQ(pc.Run([] {
             for (;;) BiosTicks();
         }),
@@ -211,7 +229,7 @@ TEST(KeyScript, ShotsWriteTheScreenAsPngTextAndAttributes)
 {
     const auto dir = std::filesystem::temp_directory_path() / "gtn_shot_test";
     std::filesystem::create_directories(dir);
-    TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {dir.string(), "", "", 0, {}});
+    TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {dir.string(), "", "", 0, {}, "", ""});
     Child(pc).Then("shot:menu a");
     pc.Run([] {
         TextMode(CO40);
@@ -242,7 +260,7 @@ TEST(KeyScript, WavAndTraceRecordWhatThePcDid)
     const std::string wav = (dir / "out.wav").string();
     const std::string trace = (dir / "out.trace").string();
     {
-        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", trace, wav, 0, {}});
+        TestMachine pc(Display::Vga, {}, 9ull * 3600 * 1000000, {"", trace, wav, 0, {}, "", ""});
         Child(pc).Then("a");
         pc.Run([] {
             Sound(440);

@@ -181,6 +181,30 @@ TEST_F(SdlHostTest, FullScreenKeysNeverReachTheProgram)
     EXPECT_TRUE(TakeKeys().empty());
 }
 
+// F1 to F10 are the program's: each reaches it as 0 and its code, with a modifier as the PC's
+// shifted code, and none of them is taken by the window for itself.
+TEST_F(SdlHostTest, FunctionKeysReachTheProgramAsThePcsCodes)
+{
+    platform::TextMode(platform::CO80);
+    struct Case {
+        uint16_t mod;
+        uint8_t first_scan;  // F1's code; F2 to F10 follow it
+    };
+    const Case cases[] = {{KMOD_NONE, 59}, {KMOD_LSHIFT, 84}, {KMOD_RCTRL, 94}, {KMOD_LALT, 104}};
+    for (const Case& c : cases)
+        for (int i = 0; i < 10; ++i) {
+            const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
+            PushKey(SDL_GetKeyFromScancode(scancode), scancode, c.mod);
+            PushKey(SDL_GetKeyFromScancode(scancode), scancode, c.mod, false);
+            host_->Poll(Pc(), platform::Wait::KeyPressed);
+            const auto keys = TakeKeys();
+            ASSERT_EQ(keys.size(), 1u) << "F" << i + 1 << " mod " << c.mod;
+            EXPECT_EQ(keys[0].ch, 0) << "F" << i + 1 << " mod " << c.mod;
+            EXPECT_EQ(keys[0].scan, c.first_scan + i) << "F" << i + 1 << " mod " << c.mod;
+        }
+    EXPECT_EQ(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
 TEST_F(SdlHostTest, HeldShiftCtrlAndAltShowInTheFlagsByte)
 {
     struct Step {
@@ -347,7 +371,7 @@ TEST_F(SdlHostTest, WavIsAsLoudAsTheWindowAtTheSameVolumeAndCone)
 
         const std::string wav = testing::TempDir() + "gtn_wav_level_" + std::to_string(getpid());
         {
-            host::HeadlessHost headless({"", "", wav, 0, {}, 0.4f, cone});
+            host::HeadlessHost headless({"", "", wav, 0, {}, "", "", {}, 0.4f, cone});
             platform::ResetMachine(platform::Display::Vga, &headless);
             platform::Sound(523);
             headless.Sleep(300000);

@@ -615,7 +615,7 @@ TEST_P(GraphicsProperty, PatternFillsEndAndShowTheirPattern)
     Open(GetParam());
     const uint16_t border = GetMaxColor();
     const FillPatternType checker = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-    std::set<std::vector<uint8_t>> cells;
+    std::set<std::array<uint8_t, 64>> cells;
     // The fill colour is the border colour itself: the painted pixels must
     // not stop the fill, nor the background pixels of the pattern leak it.
     for (uint16_t style = EmptyFill; style <= UserFill; ++style) {
@@ -631,11 +631,11 @@ TEST_P(GraphicsProperty, PatternFillsEndAndShowTheirPattern)
         EXPECT_EQ(e.left, 10) << "style " << style;
         EXPECT_EQ(e.bottom, 33) << "style " << style;
         // The pattern repeats every 8 pixels, and its cell is its own.
-        std::vector<uint8_t> cell;
+        std::array<uint8_t, 64> cell{};
         int lit = 0;
         for (int yy = 16; yy < 24; ++yy) {
             for (int xx = 16; xx < 24; ++xx) {
-                cell.push_back(At(xx, yy));
+                cell[static_cast<std::size_t>((yy - 16) * 8 + xx - 16)] = At(xx, yy);
                 lit += At(xx, yy) != 0;
                 EXPECT_EQ(At(xx, yy), At(xx + 8, yy)) << "style " << style;
                 EXPECT_EQ(At(xx, yy), At(xx, yy + 8)) << "style " << style;

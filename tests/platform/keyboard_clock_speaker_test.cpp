@@ -64,6 +64,28 @@ TEST(Clock, TicksRunAtThePitRateAndWrapAtMidnight)
     EXPECT_EQ(BiosTicks(), 20u) << "the count starts again at midnight";
 }
 
+TEST(Clock, TickConversionsAgreeWithExactArithmeticAtAnyCount)
+{
+    __extension__ typedef unsigned __int128 Wide;
+    constexpr Wide Num = PitClockHz;
+    constexpr Wide DenUs = Wide{65536} * 1000000;
+    TestMachine pc(Display::Vga, {}, 0);  // midnight, so times and ticks count from 0
+    const uint64_t max = ~uint64_t{0};
+    // 0, the first midnight, the count past which ticks * 65536e6 left 64 bits, and the
+    // largest tick count whose microseconds a 64-bit clock still holds.
+    const uint64_t largest_tick = static_cast<uint64_t>(Wide{max} * Num / DenUs);
+    for (uint64_t ticks : {uint64_t{0}, uint64_t{1}, uint64_t{0x1800B0}, uint64_t{280885085},
+                           uint64_t{280885086}, largest_tick - 1, largest_tick}) {
+        const Wide exact_us = (Wide{ticks} * DenUs + Num - 1) / Num;
+        EXPECT_EQ(MicrosAtTick(ticks), static_cast<uint64_t>(exact_us)) << ticks;
+        EXPECT_EQ(TicksAt(MicrosAtTick(ticks)), ticks) << "a tick begins where it is said to";
+        if (ticks > 0) {
+            EXPECT_EQ(TicksAt(MicrosAtTick(ticks) - 1), ticks - 1) << ticks;
+        }
+    }
+    EXPECT_EQ(TicksAt(max), static_cast<uint64_t>(Wide{max} * Num / DenUs));
+}
+
 TEST(Clock, RandomizeFollowsTheTickCount)
 {
     TestMachine pc;

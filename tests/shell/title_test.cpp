@@ -337,6 +337,44 @@ INSTANTIATE_TEST_SUITE_P(Displays, TitleWords,
                                                                                      : "hercules");
                          });
 
+// As a viewer sees it: the whole title, then at every step one new picture in which the
+// next word stands enlarged, in its colour.
+TEST(TitleFrames, ShowTheEnlargedWordMovingOnAtEachStep)
+{
+    TestMachine pc(platform::Display::Cga);
+    OpenTitleGraphics();
+    pc.RecordFrames();
+    Child(pc).Then("wait:120 space");
+    EXPECT_EQ(RunTitleScreen(), ' ');
+    const std::vector<testing_support::Frame> frames = pc.Frames();
+    // The title, and three steps in 120 ticks.
+    ASSERT_EQ(frames.size(), 4u);
+    constexpr double TickUs = 65536.0 * 1e6 / platform::PitClockHz;
+    for (size_t i = 2; i < frames.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(frames[i].micros - frames[i - 1].micros), 37 * TickUs,
+                    1e6 / 60)
+            << "frame " << i;
+    for (size_t steps = 0; steps < frames.size(); ++steps) {
+        const testing_support::Frame& frame = frames[steps];
+        for (size_t word = 0; word < Words.size(); ++word) {
+            SCOPED_TRACE(std::string(Words[word].text) + " after " + std::to_string(steps) +
+                         " steps");
+            const Page alone = WordAlone(word, word == steps % 3 ? Words[word].cga : NormalSize);
+            const uint32_t ink = pc.ColourOf(Words[word].colour());
+            int strokes = 0;
+            int wrong = 0;
+            for (int y = 0; y < frame.picture.height; ++y)
+                for (int x = 0; x < frame.picture.width; ++x) {
+                    if (At(alone, x, y) == 0) continue;
+                    ++strokes;
+                    wrong += frame.At(x, y) != ink;
+                }
+            EXPECT_GT(strokes, 100);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST(TitleSteps, ComeEveryThirtySevenTicks)
 {
     TestMachine pc(platform::Display::Cga);

@@ -125,6 +125,25 @@ uint8_t TestMachine::PixelAt(int x, int y) const
     return v.pixels[static_cast<size_t>(y * v.width + x)];
 }
 
+uint32_t Frame::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+        throw std::out_of_range("frame pixel");
+    return picture.pixels[static_cast<size_t>(y * picture.width + x)];
+}
+
+void TestMachine::RecordFrames()
+{
+    host_.OnFrame([this](uint64_t micros, const host::ScreenImage& picture) {
+        frames_.push_back({micros, picture});
+    });
+}
+
+uint32_t TestMachine::ColourOf(uint8_t index) const
+{
+    return host::GraphicsColour(platform::Pc().video, host::Phosphor::White, index);
+}
+
 Child& Child::Then(platform::BiosKey key)
 {
     pc_.Host().Append({KeyStep(key)});

@@ -19,6 +19,14 @@ struct Note {
     bool operator==(const Note& o) const { return hz == o.hz && ticks == o.ticks; }
 };
 
+// A picture the screen presented, and the virtual time of the refresh that showed it.
+struct Frame {
+    uint64_t micros = 0;
+    host::ScreenImage picture;
+    // The RGB colour (0xRRGGBB) of a picture pixel.
+    uint32_t At(int x, int y) const;
+};
+
 // A headless PC for one test, in its power-on state; it is detached again when the test ends.
 class TestMachine {
    public:
@@ -48,8 +56,15 @@ class TestMachine {
     // The colour index of a pixel of the graphics page (absolute screen coordinates).
     uint8_t PixelAt(int x, int y) const;
 
+    // Keeps every picture the screen presents from now on, as a viewer saw it.
+    void RecordFrames();
+    const std::vector<Frame>& Frames() const { return frames_; }
+    // The RGB a colour index of the graphics page shows as, on the palette now.
+    uint32_t ColourOf(uint8_t index) const;
+
    private:
     host::HeadlessHost host_;
+    std::vector<Frame> frames_;
 };
 
 // Named keys for the child to type.

@@ -20,27 +20,8 @@ constexpr uint8_t SpaceKey = 32;
 // The ticks each step of a burst and of a buzz lasts.
 constexpr uint8_t EffectTicks = 4;
 
-// Values of a range: Random(count) + first.
-struct ValueRange {
-    uint16_t count = 5;
-    uint16_t first = 1;
-};
-constexpr std::array<ValueRange, 4> ValueRanges = {{{5, 1}, {5, 0}, {5, 5}, {10, 0}}};
-
-uint16_t DrawValue(uint8_t range_choice)
-{
-    // The frame passes 1 to 4.
-    const size_t row =
-        range_choice >= 1 && range_choice <= ValueRanges.size() ? range_choice - 1u : 0;
-    return static_cast<uint16_t>(platform::Random(ValueRanges[row].count) + ValueRanges[row].first);
-}
-
-// A key as the arcade games take it: an extended key counts as its code.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
+// The ranges of the menu's letters A to D.
+constexpr std::array<common::ValueRange, 4> ValueRanges = {{{5, 1}, {5, 0}, {5, 5}, {10, 0}}};
 
 // The gun takes the item of a target not hit yet.
 void ChooseGunItem()
@@ -131,7 +112,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     do {
         // Keys typed while a shot or a sound ran are lost.
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
         if (key == SpaceKey)
             MoveGun();
         else if (key == EnterKey)
@@ -141,7 +122,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     if (Round.hits == 5) {
         WinCelebration();
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
     }
     return key;
 }
@@ -150,17 +131,8 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 
 void ChooseTargetValues(uint8_t range_choice)
 {
-    for (size_t i = 0; i < Round.v.size(); ++i) {
-        uint16_t value = 0;
-        bool repeat = false;
-        do {
-            value = DrawValue(range_choice);
-            repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.scratch[j] == value;
-        } while (repeat);
-        Round.v[i] = value;
-        Round.scratch[i] = value;
-    }
+    common::DrawDistinct(Round.v, Round.scratch,
+                         [range_choice] { return common::DrawInRange(ValueRanges, range_choice); });
 }
 
 void PlayBlimpola(uint8_t play_type, uint8_t range_choice)

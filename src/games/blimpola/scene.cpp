@@ -5,6 +5,7 @@
 #include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
+#include "drawing/sprites.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -142,16 +143,13 @@ const ItemsRow& Items()
 
 void Capture(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
-    platform::Image& image = SpriteImage(sprite, k);
-    image = platform::Image(platform::ImageSize(x1, y1, x2, y2));
-    platform::GetImage(x1, y1, x2, y2, image.Data());
+    drawing::CaptureImage(SpriteImage(sprite, k), x1, y1, x2, y2);
 }
 
 // Captures the box and clears it again by putting the capture over itself.
 void CaptureAndErase(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
-    Capture(sprite, k, x1, y1, x2, y2);
-    PutSprite(sprite, k, x1, y1, platform::XORPut);
+    drawing::CaptureAndErase(SpriteImage(sprite, k), x1, y1, x2, y2);
 }
 
 // Half the width and the height above the centre of a gun item's box.
@@ -198,7 +196,7 @@ void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
 
 void ReleaseSprites()
 {
-    for (platform::Image& image : Round.sprites) image.Release();
+    drawing::ReleaseImages(Round.sprites);
 }
 
 void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)

@@ -1,13 +1,197 @@
-// DEEPWALLOW play: until its rounds are written, an empty play area that Esc leaves.
+// DEEPWALLOW play: the round, the key loop, the torpedoes and the end of a round.
 #include "games/deepwallow/play.h"
 
-#include "games/empty_play.h"
+#include <array>
+
+#include "common/display.h"
+#include "common/helpers.h"
+#include "games/deepwallow/scene.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
+#include "score/score.h"
 
 namespace deepwallow {
+namespace {
+
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+constexpr uint8_t UpKey = 72;
+constexpr uint8_t LeftKey = 75;
+constexpr uint8_t RightKey = 77;
+
+constexpr uint8_t BuzzTicks = 3;
+constexpr uint8_t PauseTicks = 9;
+constexpr uint16_t RiseHz = 784;
+// The phrase of the tune that greets the secret ship.
+constexpr uint8_t FoundPhrase = 10;
+
+// How many numbers a draw chooses from, by range (the frame passes 1 to 3).
+constexpr std::array<uint16_t, 3> RangeSizes = {10, 100, 1000};
+
+uint16_t DrawOneNumber(uint8_t play_type, uint8_t range_choice)
+{
+    if (play_type == 1 || range_choice < 1 || range_choice > RangeSizes.size())
+        return platform::Random(10);
+    return platform::Random(RangeSizes[range_choice - 1u]);
+}
+
+// A key as the arcade games take it: an extended key counts as its code.
+uint8_t ReadGameKey()
+{
+    const uint8_t key = platform::ReadKey();
+    return key == 0 ? platform::ReadKey() : key;
+}
+
+// The column under the submarine.
+int SubmarineColumn()
+{
+    return (Round.sub_x - Round.layout.half_column) / (2 * Round.layout.half_column);
+}
+
+// One column either way; past the last column the submarine comes back at the first.
+void MoveSubmarine(int direction)
+{
+    const int32_t w = Round.layout.w;
+    const int16_t step = static_cast<int16_t>((w * 2 * direction) / 20);
+    PutSubmarine(Round.torpedoes);
+    common::WrapAdd(Round.sub_x, step, Round.layout.half_column,
+                    static_cast<uint16_t>(19 * Round.layout.half_column));
+    PutSubmarine(Round.torpedoes);
+}
+
+// One torpedo fewer: the submarine shows one porthole fewer.
+void SpendTorpedo()
+{
+    PutSubmarine(Round.torpedoes);
+    --Round.torpedoes;
+    PutSubmarine(Round.torpedoes);
+}
+
+void Fire()
+{
+    TorpedoFlight();
+    const int i = SubmarineColumn();
+    const uint16_t number = Round.numbers[static_cast<size_t>(i)];
+    if (Round.ships[static_cast<size_t>(i)].moved != 0) {
+        // Nothing there: the torpedo is not spent.
+        common::WrongBuzz(BuzzTicks);
+    } else if (number > Round.secret_number) {
+        common::WrongBuzz(BuzzTicks);
+        SpendTorpedo();
+        RiseIntoZone(i, false);
+    } else if (number < Round.secret_number) {
+        common::WrongBuzz(BuzzTicks);
+        SpendTorpedo();
+        RiseIntoZone(i, true);
+    } else {
+        Round.won = 1;
+        SpendTorpedo();
+        ShipToChest(i);
+        score::PlayPhrase(score::Game::Deepwallow, FoundPhrase);
+        common::WaitTicks(2);
+        platform::NoSound();
+    }
+}
+
+// The secret ship shown, the clues named, every ship left on the sea risen into its zone, and
+// after a win the parade.
+void EndRound()
+{
+    common::WaitTicks(PauseTicks);
+    PutSubmarine(Round.torpedoes);
+    if (Round.won == 0) RevealSecret();
+    DrawBigChest();
+    NameLabels();
+    common::WaitTicks(PauseTicks);
+    for (int i = 0; i < ShipCount; ++i) {
+        if (Round.ships[static_cast<size_t>(i)].moved != 0) continue;
+        common::ToneTicks(RiseHz);
+        RiseIntoZone(i, Round.numbers[static_cast<size_t>(i)] < Round.secret_number);
+        common::WaitTicks(PauseTicks);
+    }
+    if (Round.won != 0) Parade();
+}
+
+// Frees the round's images however the round ends: Esc, the key after the end, or a Halt.
+struct ImagesReleased {
+    ImagesReleased() = default;
+    ImagesReleased(const ImagesReleased&) = delete;
+    ImagesReleased& operator=(const ImagesReleased&) = delete;
+    ~ImagesReleased() { ReleaseImages(); }
+};
+
+// One round, from a fresh screen to the last key; returns that key.
+uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
+                  const score::Counters& counters)
+{
+    const ImagesReleased release;
+    Round.play_type = play_type;
+    Round.torpedoes = FullTorpedoes;
+    Round.won = 0;
+    platform::ClearDevice();
+    score::ScoreHeader(score::Game::Deepwallow, counters);
+
+    platform::Randomize();
+    ChooseTenNumbers(play_type, range_choice);
+    if (order_type == 1) common::SortTen(Round.numbers);
+    Round.sorted = Round.numbers;
+    common::SortTen(Round.sorted);
+    DrawRound();
+
+    Round.secret_index = platform::Random(ShipCount);
+    Round.secret_number = Round.numbers[Round.secret_index];
+    Round.sub_x = ColumnX(platform::Random(ShipCount));
+    PutSubmarine(Round.torpedoes);
+
+    uint8_t key = 0;
+    while (Round.won == 0 && Round.torpedoes > 0) {
+        // Keys typed while a torpedo flew or a sound ran are lost.
+        common::FlushKeys();
+        key = ReadGameKey();
+        if (key == SpaceKey || key == RightKey)
+            MoveSubmarine(1);
+        else if (key == LeftKey)
+            MoveSubmarine(-1);
+        else if (key == EnterKey || key == UpKey)
+            Fire();
+        else if (key == EscKey)
+            return key;
+    }
+
+    EndRound();
+    platform::NoSound();
+    common::FlushKeys();
+    return ReadGameKey();
+}
+
+}  // namespace
+
+void ChooseTenNumbers(uint8_t play_type, uint8_t range_choice)
+{
+    for (size_t i = 0; i < Round.numbers.size(); ++i) {
+        uint16_t number = 0;
+        bool repeat = false;
+        do {
+            number = DrawOneNumber(play_type, range_choice);
+            repeat = false;
+            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.work[j] == number;
+        } while (repeat);
+        Round.numbers[i] = number;
+        Round.work[i] = number;
+    }
+}
 
 void PlayDeepwallow(uint8_t play_type, uint8_t range_choice, uint8_t order_type)
 {
-    games::PlayEmptyArea("DEEPWALLOW", {play_type, range_choice, order_type});
+    score::Counters counters;
+    const score::Settings settings = {play_type, range_choice, 0, order_type};
+    while (!score::RoundBookkeeping(score::Game::Deepwallow, counters, settings)) {
+        // Esc, in a round or after it, leaves without counting the round.
+        if (PlayRound(play_type, range_choice, order_type, counters) == EscKey) return;
+        counters.RoundWon = Round.won;
+    }
 }
 
 }  // namespace deepwallow

@@ -1,13 +1,184 @@
-// GRUMBLINS play: until its rounds are written, an empty play area that Esc leaves.
+// GRUMBLINS play: the rounds, the loop that steps the invaders and takes keys, firing, the win.
 #include "games/grumblins/play.h"
 
-#include "games/empty_play.h"
+#include "common/display.h"
+#include "common/helpers.h"
+#include "games/grumblins/scene.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
+#include "score/score.h"
 
 namespace grumblins {
+namespace {
+
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+// Extended codes, which the capital letters H, K and M share.
+constexpr uint8_t UpKey = 72;
+constexpr uint8_t LeftKey = 75;
+constexpr uint8_t RightKey = 77;
+
+constexpr uint16_t StepHz = 131;
+constexpr uint16_t HitHz = 1047;
+constexpr uint8_t WrongBuzzTicks = 4;
+constexpr uint8_t FlightTempoTicks = 3;
+
+// The ranges of the menu's letters A to E.
+constexpr std::array<common::ValueRange, 5> NumberRanges = {
+    {{5, 1}, {5, 0}, {5, 5}, {10, 0}, {100, 0}}};
+
+// How a round ended.
+enum class Outcome : uint8_t { Lost, Won, Left };
+
+void MoveJug(int16_t step)
+{
+    const uint16_t c = Round.layout.column_width;
+    PutJug(Round.jug_x, Round.jug_y);
+    common::WrapAdd(Round.jug_x, step, static_cast<uint16_t>(2 * c), static_cast<uint16_t>(6 * c));
+    PutJug(Round.jug_x, Round.jug_y);
+}
+
+// One invader not yet hit steps down at tick `now`; false when it has landed.
+bool InvaderStep(uint32_t now)
+{
+    int i = 0;
+    do {
+        i = platform::Random(5) + 1;
+    } while (Round.invaders[static_cast<size_t>(i - 1)].hit != 0);
+    StepInvader(i);
+    const Layout& l = Round.layout;
+    const auto ground = static_cast<int16_t>(4 * l.row - l.radius);
+    if (Round.invaders[static_cast<size_t>(i - 1)].top >= ground) return false;
+    Round.last_step = now;
+    platform::Sound(StepHz);
+    common::WaitTicks(1);
+    platform::NoSound();
+    return true;
+}
+
+// Fires at the column under the jug; false when the shot lost the round.
+bool Fire()
+{
+    const int i = Round.jug_x / Round.layout.column_width - 1;
+    Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
+    // A live invader stops the shot at its centre; an empty column lets it cross the band.
+    ShotFlight(inv.hit == 0 ? static_cast<int16_t>(inv.top + Round.layout.radius)
+                            : static_cast<int16_t>(Round.layout.row));
+    uint16_t& value = Round.column_values[static_cast<size_t>(i - 1)];
+    if (value == Round.targets[Round.target_index - 1u]) {
+        RemoveInvader(i);
+        inv.hit = 1;
+        common::ToneTicks(HitHz);
+        PutJug(Round.jug_x, Round.jug_y);
+        ++Round.hits;
+        StackNumber(Round.hits);
+        if (Round.hits < 5) {
+            value = HitValue;
+            ++Round.target_index;
+        }
+        PutJug(Round.jug_x, Round.jug_y);
+        return true;
+    }
+    common::WrongBuzz(WrongBuzzTicks);
+    if (inv.hit != 0) return true;
+    ++Round.wrong_shots;
+    return Round.wrong_shots < 1;
+}
+
+// Frees the round's sprites however the round ends: Esc, a loss, the key after a win, a Halt.
+struct SpritesReleased {
+    SpritesReleased() = default;
+    SpritesReleased(const SpritesReleased&) = delete;
+    SpritesReleased& operator=(const SpritesReleased&) = delete;
+    ~SpritesReleased() { ReleaseSprites(); }
+};
+
+// The invaders drift down while the child moves the jug and fires, until the round ends.
+Outcome RunRound(uint8_t step_limit)
+{
+    while (true) {
+        const uint32_t now = platform::BiosTicks();
+        if (common::TickDistance(now, Round.last_step) >= step_limit && !InvaderStep(now))
+            return Outcome::Lost;
+        if (platform::KeyPressed()) {
+            const uint8_t key = common::ReadGameKey();
+            if (key == SpaceKey || key == RightKey) {
+                MoveJug(static_cast<int16_t>(Round.layout.column_width));
+            } else if (key == LeftKey) {
+                MoveJug(static_cast<int16_t>(-Round.layout.column_width));
+            } else if (key == EnterKey || key == UpKey) {
+                if (!Fire()) return Outcome::Lost;
+            } else if (key == EscKey) {
+                return Outcome::Left;
+            }
+        }
+        if (Round.hits == 5) return Outcome::Won;
+    }
+}
+
+// One round, from a fresh screen to its end; after a win, the key that follows decides.
+Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
+                  const score::Counters& counters)
+{
+    const SpritesReleased release;
+    const uint8_t step_limit = StepLimit(speed_level);
+    platform::ClearDevice();
+    score::ScoreHeader(score::Game::Grumblins, counters);
+    platform::Randomize();
+
+    Round.play_type = play_type;
+    Round.layout = MakeLayout();
+    ChooseFiveNumbers(range_choice);
+    Round.column_values = Round.numbers;
+    Round.targets = Round.numbers;
+    common::SortFive(Round.targets);
+    Round.target_index = 1;
+    Round.hits = 0;
+    Round.wrong_shots = 0;
+    DrawRound();
+
+    // The first key starts the invaders and is not taken here: it acts in the loop too.
+    common::FlushKeys();
+    Round.last_step = platform::BiosTicks();
+    while (!platform::KeyPressed()) {
+    }
+
+    const Outcome outcome = RunRound(step_limit);
+    if (outcome != Outcome::Won) return outcome;
+    EndOfRoundScale();
+    CelebrationFlight(FlightTempoTicks);
+    common::FlushKeys();
+    return common::ReadGameKey() == EscKey ? Outcome::Left : Outcome::Won;
+}
+
+}  // namespace
+
+uint8_t StepLimit(uint8_t speed_level)
+{
+    // The frame passes 1 to 4.
+    const size_t row = speed_level >= 1 && speed_level <= StepLimits.size() ? speed_level - 1u : 0;
+    return StepLimits[row];
+}
+
+void ChooseFiveNumbers(uint8_t range_choice)
+{
+    common::DrawDistinct(Round.numbers, Round.scratch, [range_choice] {
+        return common::DrawInRange(NumberRanges, range_choice);
+    });
+}
 
 void PlayGrumblins(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
 {
-    games::PlayEmptyArea("GRUMBLINS", {play_type, range_choice, speed_level});
+    score::Counters counters;
+    const score::Settings settings = {play_type, range_choice, speed_level, 0};
+    while (!score::RoundBookkeeping(score::Game::Grumblins, counters, settings)) {
+        const Outcome outcome = PlayRound(play_type, range_choice, speed_level, counters);
+        if (outcome == Outcome::Left) return;
+        counters.RoundWon = outcome == Outcome::Won ? 1 : 0;
+    }
 }
 
 }  // namespace grumblins

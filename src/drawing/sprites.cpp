@@ -1,0 +1,25 @@
+// Capturing and releasing the sprites of a round.
+#include "drawing/sprites.h"
+
+#include "platform/graphics.h"
+
+namespace drawing {
+
+void CaptureImage(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    image = platform::Image(platform::ImageSize(x1, y1, x2, y2));
+    platform::GetImage(x1, y1, x2, y2, image.Data());
+}
+
+void CaptureAndErase(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    CaptureImage(image, x1, y1, x2, y2);
+    platform::PutImage(x1, y1, image.Data(), platform::XORPut);
+}
+
+void ReleaseImages(std::span<platform::Image> images)
+{
+    for (platform::Image& image : images) image.Release();
+}
+
+}  // namespace drawing
