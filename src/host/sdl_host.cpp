@@ -41,8 +41,11 @@ constexpr int AudioWantRateHz = 48000;
 constexpr int AudioBufferFrames = 480;
 // How much a sound server keeps queued, in milliseconds.
 constexpr const char* AudioServerQueueMs = "40";
-// The longest the end of the program waits for a tone to fade out.
-constexpr uint64_t FadeOutWaitUs = 30000;
+// The longest the end of the program waits for a tone to fade out and the
+// audio thread to fall asleep.
+constexpr uint64_t FadeOutWaitUs = 40000;
+// How long the audio thread, woken to close, waits before it returns to SDL.
+constexpr uint64_t ClosingHandOverUs = 5000;
 // How long the sound server still plays what it holds once the fade is given
 // to SDL, beyond the two buffers that SDL waits for itself.
 constexpr uint64_t FadePlayOutUs = 30000;
@@ -185,19 +188,21 @@ SdlHost::~SdlHost()
         const bool heard = sounding_ || Microseconds() < last_change_us_ + RecentChangeUs;
         Silence();
         audio_->stream->FadeOut();
+        // The audio thread is closed while it sleeps in the callback: running,
+        // it may be held inside SDL until the sound server asks for more.
         const uint64_t give_up = Microseconds() + FadeOutWaitUs;
-        while (!audio_->stream->FadedOut() && !audio_->Asleep() && Microseconds() < give_up)
+        while (!audio_->Asleep() && Microseconds() < give_up)
             SleepUntil(Microseconds() + 1000, false);
         // SDL lets the card play two buffers more before it closes it; the
         // sound server holds more than that.
-        const bool answering = audio_->stream->FadedOut() || audio_->Asleep();
         if (heard && audio_->stream->FadedOut()) SleepUntil(Microseconds() + FadePlayOutUs, false);
+        const bool asleep = audio_->Asleep();
         {
             const std::lock_guard<std::mutex> lock(audio_->mutex);
             audio_->closing = true;
         }
         audio_->wake.notify_one();
-        if (answering) {
+        if (asleep) {
             SDL_CloseAudioDevice(audio_device_);
         } else {
             // The card has not asked for sound for a while: its thread is held
@@ -308,10 +313,13 @@ void SdlHost::AudioCallback(void* link, uint8_t* stream, int len)
         a.asleep = true;
         a.wake.wait(lock, [&a] { return a.closing || !a.stream->Idle(); });
         a.asleep = false;
-        if (a.closing) {
-            std::fill(out, out + frames, 0.0f);
-            return;
-        }
+    }
+    if (a.closing) {
+        // Back in SDL only once the host has begun to close the card, which
+        // takes it a moment, so that SDL stops rather than waits for the server.
+        std::this_thread::sleep_for(std::chrono::microseconds(ClosingHandOverUs));
+        std::fill(out, out + frames, 0.0f);
+        return;
     }
     a.stream->Fill(out, frames, a.Microseconds());
 }
