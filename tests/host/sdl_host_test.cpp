@@ -394,6 +394,33 @@ TEST_F(SdlHostTest, WavIsAsLoudAsTheWindowAtTheSameVolumeAndCone)
     }
 }
 
+TEST_F(SdlHostTest, ToneSoundingAtTheEndFadesOutInAFewMilliseconds)
+{
+    ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
+    const int rate = host_->AudioRateHz();
+    platform::Sound(440);
+    host_->Sleep(300000);
+    platform::ResetMachine(platform::Display::Vga, nullptr);
+    host_.reset();  // the program ends with the tone still sounding
+
+    const std::vector<float> out = AudioOutput();
+    const auto loud = [](float v) { return std::fabs(v) > 0.05f; };
+    const auto last = std::find_if(out.rbegin(), out.rend(), loud).base();
+    ASSERT_GT(last - out.begin(), rate / 10);
+    // The peaks of the last milliseconds fall away evenly from the tone's
+    // level: a cut would end at full height.
+    const auto peak_of_ms = [&](int ms_before_end) {
+        const auto end = last - static_cast<ptrdiff_t>(ms_before_end) * rate / 1000;
+        float peak = 0;
+        for (auto it = end - rate / 1000; it != end; ++it) peak = std::max(peak, std::fabs(*it));
+        return peak;
+    };
+    EXPECT_GT(peak_of_ms(8), 0.45f);
+    EXPECT_LT(peak_of_ms(0), 0.3f);
+    EXPECT_LT(peak_of_ms(0), peak_of_ms(2));
+    EXPECT_LT(peak_of_ms(2), peak_of_ms(5));
+}
+
 TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
 {
     const auto close_window = [] {
