@@ -46,16 +46,16 @@ void BM_PresentCgaPicture(benchmark::State& state)
     host::Options options;
     options.scale = static_cast<int>(state.range(0));
     options.mute = true;
-    std::string error;
-    auto sdl = host::CreateSdlHost(options, error);
-    if (!sdl) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto sdl = host::CreateSdlHost(options);
     std::vector<platform::Machine> scenes(2);
     DrawScene(scenes[0], 0);
     DrawScene(scenes[1], 1);
-    sdl->VideoModeChanged(scenes[0]);
+    try {
+        sdl->VideoModeChanged(scenes[0]);
+    } catch (const host::NoDisplay& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     size_t frame = 0;
     for (auto _ : state) {
         sdl->Present(scenes[frame]);

@@ -75,14 +75,18 @@ int main(int argc, char** argv)
         code = RunSystem(headless, *options, options->start_time_of_day_us);
         headless.Finish(code);
     } else {
-        auto sdl = host::CreateSdlHost(*options, error);
-        if (!sdl) {
-            std::cerr << "gtn: " << error << "; gtn --headless runs without a display\n";
+        // The window opens at the first video mode change, so the texts written
+        // before it reach standard output even where no window can be opened.
+        auto sdl = host::CreateSdlHost(*options);
+        try {
+            code = RunSystem(
+                *sdl, *options,
+                options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
+        } catch (const host::NoDisplay& e) {
+            std::cout.flush();
+            std::cerr << "gtn: " << e.what() << "; gtn --headless runs without a display\n";
             return 1;
         }
-        code = RunSystem(
-            *sdl, *options,
-            options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
     }
     std::cout.flush();
     return code;

@@ -109,6 +109,14 @@ void HighBeep()
     TenMillisecondSound([] { return uint16_t{784}; });
 }
 
+void PaceStep(uint32_t done, uint32_t steps, uint32_t total_ms)
+{
+    if (steps == 0 || done == 0 || done > steps) return;
+    const uint64_t until_ms = uint64_t{done} * total_ms / steps;
+    const uint64_t before_ms = uint64_t{done - 1} * total_ms / steps;
+    platform::Delay(static_cast<uint16_t>(until_ms - before_ms));
+}
+
 std::string IntToStr(int32_t value)
 {
     return std::to_string(value);

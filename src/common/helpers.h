@@ -27,6 +27,11 @@ void MidBeep();
 // A 10 ms blip at 784 Hz.
 void HighBeep();
 
+// Spreads a drawing of `steps` equal steps over about total_ms of the PC's time, so that it is
+// seen as it grows: called after each step, `done` counting the steps drawn (1..steps), it
+// delays that step's share. The shares add up to total_ms exactly.
+void PaceStep(uint32_t done, uint32_t steps, uint32_t total_ms);
+
 // The decimal digits of value, with a minus sign when it is negative.
 std::string IntToStr(int32_t value);
 

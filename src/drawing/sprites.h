@@ -15,4 +15,17 @@ void CaptureAndErase(platform::Image& image, int16_t x1, int16_t y1, int16_t x2,
 // Frees every image of a round.
 void ReleaseImages(std::span<platform::Image> images);
 
+// Frees a round's images when the scope ends, however it ends: the round's end, Esc, or a Halt
+// unwinding through it.
+class ImagesReleased {
+   public:
+    explicit ImagesReleased(std::span<platform::Image> images) : images_(images) {}
+    ImagesReleased(const ImagesReleased&) = delete;
+    ImagesReleased& operator=(const ImagesReleased&) = delete;
+    ~ImagesReleased() { ReleaseImages(images_); }
+
+   private:
+    std::span<platform::Image> images_;
+};
+
 }  // namespace drawing

@@ -49,7 +49,87 @@ constexpr std::array<CapKey, 47> CapKeys = {{
     {'.', '>', 52}, {'/', '?', 53},
 }};
 
+// The digit keys and the point of the keypad, in the order of PadKey: their
+// scan codes and the keys they are without Num Lock (Pad5 is none: Esc stands in).
+struct PadDigit {
+    uint8_t scan;
+    PcKey key;
+};
+
+constexpr std::array<PadDigit, 11> PadDigits = {{
+    {82, PcKey::Ins},
+    {79, PcKey::End},
+    {80, PcKey::Down},
+    {81, PcKey::PgDn},
+    {75, PcKey::Left},
+    {76, PcKey::Esc},
+    {77, PcKey::Right},
+    {71, PcKey::Home},
+    {72, PcKey::Up},
+    {73, PcKey::PgUp},
+    {83, PcKey::Del},
+}};
+
+// The grey keys Plus, Minus, Star and Slash: their characters and scan codes.
+constexpr std::array<platform::BiosKey, 4> PadSigns = {
+    {{'+', 78}, {'-', 74}, {'*', 55}, {'/', 53}}};
+
 }  // namespace
+
+std::optional<platform::BiosKey> PadKeyFor(PadKey key, bool num_lock, Modifiers mods)
+{
+    if (key == PadKey::Enter) return KeyFor(PcKey::Enter, mods);
+    const auto index = static_cast<size_t>(key);
+    if (key >= PadKey::Plus) {
+        if (mods.ctrl || mods.alt) return std::nullopt;
+        return PadSigns[index - static_cast<size_t>(PadKey::Plus)];
+    }
+    if (mods.alt) return std::nullopt;
+    const PadDigit& d = PadDigits[index];
+    const bool digits = !mods.ctrl && num_lock != mods.shift;
+    if (digits) {
+        const char ch = key == PadKey::Point ? '.' : static_cast<char>('0' + index);
+        return platform::BiosKey{static_cast<uint8_t>(ch), d.scan};
+    }
+    if (key == PadKey::Pad5) return std::nullopt;
+    return KeyFor(d.key, mods);
+}
+
+void Typematic::Press(uint32_t host_key, platform::BiosKey key, uint64_t now_us)
+{
+    held_ = true;
+    host_key_ = host_key;
+    key_ = key;
+    pressed_us_ = now_us;
+    repeats_ = 0;
+}
+
+void Typematic::Release(uint32_t host_key)
+{
+    if (held_ && host_key == host_key_) held_ = false;
+}
+
+uint64_t Typematic::RepeatUs(uint64_t n) const
+{
+    // Counted from the press, so that the rate does not drift with rounding.
+    return pressed_us_ + TypematicDelayUs + (n - 1) * 10000000 / TypematicRatePerTenSeconds;
+}
+
+int Typematic::TakeDue(uint64_t now_us)
+{
+    int due = 0;
+    while (held_ && RepeatUs(repeats_ + 1) <= now_us) {
+        ++repeats_;
+        ++due;
+    }
+    return due;
+}
+
+std::optional<uint64_t> Typematic::NextDueUs() const
+{
+    if (!held_) return std::nullopt;
+    return RepeatUs(repeats_ + 1);
+}
 
 platform::BiosKey KeyFor(PcKey key, Modifiers mods)
 {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/fonts/font8x14.h"
+#include "platform/fonts/font8x16.h"
 #include "platform/fonts/font8x8.h"
 
 namespace host {
@@ -74,30 +76,78 @@ CellColours MonoCell(uint8_t attr, uint32_t bright, bool blink_visible)
     return c;
 }
 
+// A text cell as the display card draws it: dots across and lines down, and the
+// lines of the underline cursor.
+struct Cell {
+    int width = 8;
+    int height = 8;
+    int cursor_top = 6;
+};
+
+Cell CellOf(platform::Display display)
+{
+    switch (display) {
+        case platform::Display::Cga:
+            return {8, 8, 6};
+        case platform::Display::Ega:
+        case platform::Display::Ega64:
+            return {8, 14, 11};
+        case platform::Display::Mcga:
+            return {8, 16, 13};
+        case platform::Display::Vga:
+            return {9, 16, 13};
+        case platform::Display::Hercules:
+        case platform::Display::Mda:
+            return {9, 14, 11};
+    }
+    return {};
+}
+
+// One line of a glyph in the cell's font; bit 7 is the leftmost dot.
+uint8_t GlyphLine(int cell_height, uint8_t ch, int y)
+{
+    const auto line = static_cast<size_t>(y);
+    if (cell_height == 14) return platform::Glyph8x14(ch)[line];
+    if (cell_height == 16) return platform::Glyph8x16(ch)[line];
+    return platform::Glyph8x8(ch)[line];
+}
+
+// Nine-dot cells repeat the eighth dot in the ninth for the line-drawing
+// characters, so that their lines join; other characters leave it blank.
+bool RepeatsEighthDot(uint8_t ch)
+{
+    return ch >= 192 && ch <= 223;
+}
+
 void RenderText(const platform::Machine& m, uint32_t bright, const ColourTable& rgbi,
                 bool blink_visible, bool cursor_visible, ScreenImage& out)
 {
     const platform::Video& v = m.video;
     const int cols = v.text_mode <= 1 ? 40 : 80;
     const bool mono = v.text_mode == 7;
-    out.width = cols * 8;
-    out.height = 25 * 8;
+    const Cell cell = CellOf(m.display);
+    out.width = cols * cell.width;
+    out.height = 25 * cell.height;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
     for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < cols; ++col) {
-            const size_t cell = static_cast<size_t>(row * cols + col) * 2;
-            const uint8_t ch = v.text_memory[cell];
-            const uint8_t attr = v.text_memory[cell + 1];
-            const CellColours c = mono ? MonoCell(attr, bright, blink_visible)
-                                       : ColourCell(attr, blink_visible, rgbi);
-            const platform::Glyph& glyph = platform::Glyph8x8(ch);
+            const size_t at = static_cast<size_t>(row * cols + col) * 2;
+            const uint8_t ch = v.text_memory[at];
+            const uint8_t attr = v.text_memory[at + 1];
+            const CellColours c =
+                mono ? MonoCell(attr, bright, blink_visible) : ColourCell(attr, blink_visible, rgbi);
             const bool cursor_here = cursor_visible && row == v.cursor_row && col == v.cursor_col;
-            for (int y = 0; y < 8; ++y) {
-                uint8_t bits = glyph[static_cast<size_t>(y)];
-                if (cursor_here && y >= 6) bits = 0xFF;  // an underline cursor, as the BIOS sets it
-                uint32_t* dst =
-                    &out.pixels[static_cast<size_t>((row * 8 + y) * out.width + col * 8)];
-                for (int x = 0; x < 8; ++x) dst[x] = (bits & (0x80 >> x)) != 0 ? c.fg : c.bg;
+            for (int y = 0; y < cell.height; ++y) {
+                const uint8_t bits = GlyphLine(cell.height, ch, y);
+                // An underline cursor, as the BIOS sets it: the two lines above the cell's last.
+                const bool cursor_line =
+                    cursor_here && y >= cell.cursor_top && y < cell.cursor_top + 2;
+                uint32_t* dst = &out.pixels[static_cast<size_t>(
+                    (row * cell.height + y) * out.width + col * cell.width)];
+                for (int x = 0; x < 8; ++x)
+                    dst[x] = cursor_line || (bits & (0x80 >> x)) != 0 ? c.fg : c.bg;
+                if (cell.width == 9)
+                    dst[8] = cursor_line || (RepeatsEighthDot(ch) && (bits & 1) != 0) ? c.fg : c.bg;
             }
         }
     }

@@ -15,8 +15,10 @@ enum class Phosphor : uint8_t { White, Amber, Green };
 // with a colour vision deficiency still tell apart every pair the games put on each other.
 enum class ColourView : uint8_t { Normal, Safe };
 
-// One image pixel per graphics pixel, or per dot of an 8x8 text cell:
-// 320x200 for CGA graphics and 40x25 text, 640x200 for 80x25 text, 720x348 for Hercules.
+// One image pixel per graphics pixel, or per dot of a text cell in the display card's cells:
+// 320x200 for CGA graphics, 720x348 for Hercules graphics; 80x25 text is 640x200 on the CGA
+// (8x8), 640x350 on the EGA (8x14), 640x400 on the MCGA (8x16), 720x400 on the VGA (9x16)
+// and 720x350 on the MDA and Hercules (9x14); 40x25 text is half as wide.
 struct ScreenImage {
     int width = 0;
     int height = 0;

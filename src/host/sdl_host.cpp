@@ -2,6 +2,7 @@
 #include "host/sdl_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,32 @@ constexpr std::array<NamedSdlKey, 25> NamedSdlKeys = {{
     {SDLK_F10, PcKey::F10},
 }};
 
+// The keypad's keys by where they are, so that Num Lock decides what they give
+// and not the desktop's own keypad map.
+struct SdlPadKey {
+    SDL_Scancode scancode;
+    PadKey key;
+};
+
+constexpr std::array<SdlPadKey, 16> SdlPadKeys = {{
+    {SDL_SCANCODE_KP_0, PadKey::Pad0},
+    {SDL_SCANCODE_KP_1, PadKey::Pad1},
+    {SDL_SCANCODE_KP_2, PadKey::Pad2},
+    {SDL_SCANCODE_KP_3, PadKey::Pad3},
+    {SDL_SCANCODE_KP_4, PadKey::Pad4},
+    {SDL_SCANCODE_KP_5, PadKey::Pad5},
+    {SDL_SCANCODE_KP_6, PadKey::Pad6},
+    {SDL_SCANCODE_KP_7, PadKey::Pad7},
+    {SDL_SCANCODE_KP_8, PadKey::Pad8},
+    {SDL_SCANCODE_KP_9, PadKey::Pad9},
+    {SDL_SCANCODE_KP_PERIOD, PadKey::Point},
+    {SDL_SCANCODE_KP_PLUS, PadKey::Plus},
+    {SDL_SCANCODE_KP_MINUS, PadKey::Minus},
+    {SDL_SCANCODE_KP_MULTIPLY, PadKey::Star},
+    {SDL_SCANCODE_KP_DIVIDE, PadKey::Slash},
+    {SDL_SCANCODE_KP_ENTER, PadKey::Enter},
+}};
+
 // The modifier keys, one bit each in the held set, and their BIOS flag bits.
 struct ModifierKey {
     SDL_Scancode scancode;
@@ -110,6 +137,8 @@ std::optional<platform::BiosKey> BiosKeyFor(const SDL_Keysym& k)
     mods.shift = (k.mod & KMOD_SHIFT) != 0;
     mods.ctrl = (k.mod & KMOD_CTRL) != 0;
     mods.alt = (k.mod & KMOD_ALT) != 0;
+    for (const SdlPadKey& p : SdlPadKeys)
+        if (p.scancode == k.scancode) return PadKeyFor(p.key, (k.mod & KMOD_NUM) != 0, mods);
     for (const NamedSdlKey& n : NamedSdlKeys)
         if (n.sym == k.sym) return KeyFor(n.key, mods);
     if (k.sym < ' ' || k.sym > '~') return std::nullopt;
@@ -132,13 +161,26 @@ SDL_Rect FourThreeIn(int w, int h)
     return r;
 }
 
+// Where there is no sound card, the ALSA library writes its complaints to
+// standard error as SDL looks for one; the silent speaker says enough.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaComplaints()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) return;
+    // The library stays loaded: SDL uses the same copy, with this handler in it.
+    if (void* set = dlsym(alsa, "snd_lib_error_set_handler"))
+        reinterpret_cast<int (*)(Handler)>(set)(&QuietAlsa);
+}
+
 }  // namespace
 
-std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& error)
+std::unique_ptr<SdlHost> CreateSdlHost(const Options& options)
 {
     std::unique_ptr<SdlHost> host(new SdlHost(options));
-    if (!host->OpenDisplay(error)) return nullptr;
-    if (!options.mute && options.volume > 0) host->OpenAudio(options);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     return host;
@@ -147,6 +189,9 @@ std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& erro
 SdlHost::SdlHost(const Options& options)
     : phosphor_(options.phosphor),
       colours_(options.colours),
+      mute_(options.mute),
+      volume_(options.volume),
+      cone_(options.cone),
       scale_(options.scale),
       fullscreen_(options.fullscreen),
       start_(std::chrono::steady_clock::now()),
@@ -266,11 +311,14 @@ bool SdlHost::OpenDisplay(std::string& error)
     }
     SDL_SetWindowMinimumSize(window_, BaseWidth, BaseHeight);
     SetWindowIcon(window_);
+    // A child at the keyboard has no use for the pointer over the picture.
+    SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
 
-void SdlHost::OpenAudio(const Options& options)
+void SdlHost::OpenAudio()
 {
+    SilenceAlsaComplaints();
     // A sound server would keep only one buffer queued for us, and a busy
     // machine that keeps the audio thread waiting longer breaks the sound up.
     // A deeper queue there is heard that much later, but whole; a user's own
@@ -294,8 +342,8 @@ void SdlHost::OpenAudio(const Options& options)
     audio_rate_hz_ = have.freq;
     // SDL's disk and dummy drivers only pretend to play, timed by sleeps.
     const std::string driver = SDL_GetCurrentAudioDriver();
-    audio_->stream.emplace(have.freq, have.samples, static_cast<float>(options.volume) / 100,
-                           options.cone, driver != "disk" && driver != "dummy");
+    audio_->stream.emplace(have.freq, have.samples, static_cast<float>(volume_) / 100, cone_,
+                           driver != "disk" && driver != "dummy");
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
@@ -370,6 +418,7 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait)
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) news = Handle(m, e) || news;
     EndIfAsked();
+    news = Repeat(Microseconds()) || news;
     if (m.video.serial != polled_serial_) news = true;
     polled_serial_ = m.video.serial;
     if (speaker_changed_) news = true;
@@ -388,6 +437,7 @@ void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)
     uint64_t deadline = platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
     deadline = std::min(deadline, schedule_.NextChangeUs(m));
     if (redraw_ && schedule_.Presented()) deadline = now_us;
+    if (const auto repeat = typematic_.NextDueUs()) deadline = std::min(deadline, *repeat);
     if (deadline <= now_us) return;
     if (deadline - now_us < ShortestEventWaitUs) {
         SleepUntil(deadline, false);
@@ -409,28 +459,21 @@ bool SdlHost::Handle(platform::Machine& m, const SDL_Event& e)
             return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_asked_ = true;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_modifiers_ = 0;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                held_modifiers_ = 0;
+                typematic_.ReleaseAll();
+            }
             redraw_ = true;
             break;
+        case SDL_MOUSEMOTION:
+            ShowPointerAt(e.motion.x, e.motion.y);
+            return false;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = e.type == SDL_KEYDOWN;
-            for (size_t i = 0; i < ModifierKeys.size(); ++i) {
-                if (ModifierKeys[i].scancode != e.key.keysym.scancode) continue;
-                const auto bit = static_cast<uint8_t>(1u << i);
-                held_modifiers_ = down ? held_modifiers_ | bit : held_modifiers_ & ~bit;
-            }
-            if (down) {
-                const SDL_Keycode sym = e.key.keysym.sym;
-                const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-                if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
-                    if (e.key.repeat == 0) ToggleFullscreen();
-                    return false;
-                }
-                if (const auto key = BiosKeyFor(e.key.keysym)) platform::PushKey(*key);
-            }
+        case SDL_KEYUP:
+            // The desktop's repeat is not the PC's: the host repeats held keys itself.
+            if (e.key.repeat != 0) return false;
+            HandleKey(e);
             break;
-        }
         default:
             return false;
     }
@@ -440,6 +483,60 @@ bool SdlHost::Handle(platform::Machine& m, const SDL_Event& e)
     m.keyboard.shift_flags =
         static_cast<uint8_t>((m.keyboard.shift_flags & ~ModifierFlagBits) | flags);
     return true;
+}
+
+bool SdlHost::HandleKey(const SDL_Event& e)
+{
+    const bool down = e.type == SDL_KEYDOWN;
+    const SDL_Scancode scancode = e.key.keysym.scancode;
+    for (size_t i = 0; i < ModifierKeys.size(); ++i) {
+        if (ModifierKeys[i].scancode != scancode) continue;
+        const auto bit = static_cast<uint8_t>(1u << i);
+        held_modifiers_ = down ? held_modifiers_ | bit : held_modifiers_ & ~bit;
+    }
+    // The repeats the held key made before this key went down or up came first.
+    const uint64_t at_us = EventMicros(e.key.timestamp);
+    const bool repeated = Repeat(at_us);
+    if (!down) {
+        typematic_.Release(static_cast<uint32_t>(scancode));
+        return repeated;
+    }
+    // A new key stops the repeat of the one held before, as on the PC, even
+    // when it gives nothing itself (Shift, or a key the PC did not have).
+    typematic_.ReleaseAll();
+    const SDL_Keycode sym = e.key.keysym.sym;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+        ToggleFullscreen();
+        return repeated;
+    }
+    const auto key = BiosKeyFor(e.key.keysym);
+    if (!key) return repeated;
+    platform::PushKey(*key);
+    typematic_.Press(static_cast<uint32_t>(scancode), *key, at_us);
+    return true;
+}
+
+bool SdlHost::Repeat(uint64_t now_us)
+{
+    const int due = typematic_.TakeDue(now_us);
+    // A full BIOS buffer drops the rest, as the PC's did.
+    for (int i = 0; i < due; ++i) platform::PushKey(typematic_.Key());
+    return due > 0;
+}
+
+uint64_t SdlHost::EventMicros(uint32_t timestamp_ms)
+{
+    const uint64_t now = Microseconds();
+    const uint64_t age_us = static_cast<uint64_t>(SDL_GetTicks() - timestamp_ms) * 1000;
+    return now > age_us ? now - age_us : 0;
+}
+
+void SdlHost::ShowPointerAt(int x, int y)
+{
+    const bool over_picture =
+        x >= dest_x_ && x < dest_x_ + dest_w_ && y >= dest_y_ && y < dest_y_ + dest_h_;
+    SDL_ShowCursor(over_picture ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void SdlHost::ToggleFullscreen()
@@ -477,6 +574,11 @@ void SdlHost::Silence()
 
 void SdlHost::VideoModeChanged(const platform::Machine&)
 {
+    if (window_ == nullptr) {
+        std::string error;
+        if (!OpenDisplay(error)) throw NoDisplay(error);
+        if (!mute_ && volume_ > 0) OpenAudio();
+    }
     if (!shown_) SDL_ShowWindow(window_);
     shown_ = true;
     redraw_ = true;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/bios_keys.h"
 #include "host/options.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
@@ -22,6 +24,11 @@ struct SDL_Surface;
 union SDL_Event;
 
 namespace host {
+
+// Thrown by the first video mode change when no window can be opened; what() says why in one line.
+struct NoDisplay : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class SdlHost : public platform::Host {
    public:
@@ -37,7 +44,8 @@ class SdlHost : public platform::Host {
     // finds nothing new sleeps until an event, the next tick, frame or blink.
     void Poll(platform::Machine& m, platform::Wait why) override;
     void SpeakerChanged(uint64_t micros, uint16_t hz) override;
-    // Shows the window at the first change.
+    // Opens and shows the window, and the sound card with it, at the first
+    // change; throws NoDisplay when no window can be opened.
     void VideoModeChanged(const platform::Machine& m) override;
 
     // Draws the machine's screen into the window now, off the schedule.
@@ -46,13 +54,13 @@ class SdlHost : public platform::Host {
     // it is in the window, with the moment of the refresh that showed it.
     void OnFrame(FrameSink sink);
 
-    // The window (hidden until the first video mode change).
+    // The window (none until the first video mode change).
     SDL_Window* Window() const { return window_; }
     // The sound card's sample rate; 0 when the speaker plays silently.
     int AudioRateHz() const { return audio_rate_hz_; }
 
    private:
-    friend std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& error);
+    friend std::unique_ptr<SdlHost> CreateSdlHost(const Options& options);
     explicit SdlHost(const Options& options);
 
     // Where a window pixel of one axis takes its colour from: picture pixel
@@ -67,12 +75,20 @@ class SdlHost : public platform::Host {
     static void MakeTaps(int n, int d, std::vector<Tap>& taps);
 
     bool OpenDisplay(std::string& error);
-    void OpenAudio(const Options& options);
+    void OpenAudio();
     struct AudioLink;
     static void AudioCallback(void* link, uint8_t* stream, int len);
 
     // Handles one event; true when it brought something the program may see.
     bool Handle(platform::Machine& m, const SDL_Event& e);
+    // A key went down or up; true when a key reached the BIOS.
+    bool HandleKey(const SDL_Event& e);
+    // Delivers the repeats of the held key due by `now_us`; true when there were any.
+    bool Repeat(uint64_t now_us);
+    // When an event came, on our clock.
+    uint64_t EventMicros(uint32_t timestamp_ms);
+    // The pointer is hidden over the picture and shown over the border around it.
+    void ShowPointerAt(int x, int y);
     void ToggleFullscreen();
     // Silences the speaker and ends the run when the window was closed or a signal came.
     void EndIfAsked();
@@ -94,6 +110,9 @@ class SdlHost : public platform::Host {
 
     Phosphor phosphor_ = Phosphor::White;
     ColourView colours_ = ColourView::Normal;
+    bool mute_ = false;
+    int volume_ = 0;
+    bool cone_ = false;
     int scale_ = 0;
     bool fullscreen_ = false;
     std::chrono::steady_clock::time_point start_;
@@ -124,6 +143,7 @@ class SdlHost : public platform::Host {
     bool speaker_changed_ = false;
     bool quit_asked_ = false;
     uint8_t held_modifiers_ = 0;  // the Shift, Ctrl and Alt keys held, one bit a key
+    Typematic typematic_;         // the PC's repeat of the key held
 
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
@@ -137,9 +157,10 @@ class SdlHost : public platform::Host {
     bool audio_left_open_ = false;
 };
 
-// Opens the display (the window stays hidden until the first video mode
-// change) and, unless muted, the sound card; without a sound card the speaker
-// plays silently. Null, and `error` set to one line, when no display can be opened.
-std::unique_ptr<SdlHost> CreateSdlHost(const Options& options, std::string& error);
+// A host that opens its window, and unless muted the sound card, at the first
+// video mode change: text the program writes before that goes to standard
+// output even where there is no window system. Without a sound card the
+// speaker plays silently.
+std::unique_ptr<SdlHost> CreateSdlHost(const Options& options);
 
 }  // namespace host

@@ -96,6 +96,26 @@ TEST(Sounds, CrackleIsTenRandomMillisecondTonesBetween40And639Hz)
     EXPECT_EQ(notes.back().hz, 0);
 }
 
+// The steps of a paced drawing share its time in whole milliseconds that add up to it exactly,
+// so a sweep of 67 rows takes a second however the shares round.
+TEST(PaceStep, StepsShareTheTimeAndAddUpToIt)
+{
+    for (const uint32_t steps : {1u, 67u, 116u, 1000u, 3000u}) {
+        TestMachine pc;
+        std::vector<uint64_t> after_us;
+        pc.Run([&] {
+            for (uint32_t done = 1; done <= steps; ++done) {
+                common::PaceStep(done, steps, 1000);
+                after_us.push_back(pc.Host().Now());
+            }
+        });
+        ASSERT_EQ(after_us.size(), steps);
+        EXPECT_EQ(after_us.back(), Second) << steps << " steps";
+        for (uint32_t i = 0; i < steps; ++i)
+            EXPECT_EQ(after_us[i], uint64_t{i + 1} * 1000 / steps * 1000) << "step " << i + 1;
+    }
+}
+
 TEST(WrapAdd, WrapsPastEitherBoundAndKeepsALandingOnOne)
 {
     struct Case {

@@ -466,7 +466,7 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 // Games whose play is still the empty play area, which keeps its arguments for us.
 bool StandIn(std::string_view game)
 {
-    for (std::string_view g : {"TANGLEWICK", "FIZZLETOP"})
+    for (std::string_view g : {"FIZZLETOP"})
         if (g == game) return true;
     return false;
 }

@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "shell/startup.h"
 #include "support/looking.h"
+#include "support/play_watch.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -28,18 +29,21 @@ using blimpola::Sprite;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::Decide;
+using testing_support::Keys;
 using testing_support::Look;
+using testing_support::MarkTones;
 using testing_support::TestMachine;
+using testing_support::Tone;
+using testing_support::TonesAfterBlips;
+using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
-
-using Keys = std::vector<BiosKey>;
-using Decide = std::function<Keys()>;
 
 constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 
 // The play viewport's top-left corner on the screen.
-constexpr int ViewLeft = 1;
-constexpr int ViewTop = 13;
+constexpr int ViewLeft = testing_support::PlayViewLeft;
+constexpr int ViewTop = testing_support::PlayViewTop;
 
 // Plays BLIMPOLA on the test machine as its entry would, graphics opened with background 0;
 // returns the exit code (0 when play returned).
@@ -50,11 +54,6 @@ int Play(TestMachine& pc, uint8_t play_type, uint8_t range_choice)
         common::EnterGraphics(0);
         blimpola::PlayBlimpola(play_type, range_choice);
     });
-}
-
-uint8_t ViewPixel(const TestMachine& pc, int x, int y)
-{
-    return pc.PixelAt(x + ViewLeft, y + ViewTop);
 }
 
 // The scene's places and sizes for the display in use.
@@ -158,41 +157,6 @@ bool Empty(const std::vector<bool>& mask)
     return std::none_of(mask.begin(), mask.end(), [](bool b) { return b; });
 }
 
-// A tone and the tick boundaries it lasted over, which is what WaitTicks counts.
-struct Tone {
-    uint16_t hz = 0;
-    uint64_t ticks = 0;
-    bool operator==(const Tone&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Tone& t)
-{
-    return os << '{' << t.hz << ", " << t.ticks << '}';
-}
-
-// The tones from speaker change `from` on, leaving out the shot's crackle before them: steps
-// of 1 ms (2 or 3 when the same pitch comes again), far shorter than any tone of a burst or a
-// buzz.
-std::vector<Tone> TonesSince(TestMachine& pc, size_t from)
-{
-    const uint64_t tod = pc.Pc().clock.start_time_of_day_us;
-    auto tick = [tod](uint64_t us) { return (tod + us) * platform::PitClockHz / 65536 / 1000000; };
-    const auto& log = pc.SpeakerLog();
-    std::vector<Tone> tones;
-    for (size_t i = from; i < log.size(); ++i) {
-        const uint64_t end = i + 1 < log.size() ? log[i + 1].micros : pc.Host().Now();
-        const bool crackle = tones.empty() && end - log[i].micros < 20000;
-        if (!crackle) tones.push_back({log[i].hz, tick(end) - tick(log[i].micros)});
-    }
-    return tones;
-}
-
-// Keeps a note of where the speaker log stood when the child got to this step.
-Decide MarkTones(TestMachine& pc, size_t& mark)
-{
-    return Look([&pc, &mark] { mark = pc.SpeakerLog().size(); });
-}
-
 // Passes everything to the test machine's host, and tells `on_tone` each tone as it starts,
 // so a test can look at the screen in the middle of an animation.
 class ToneSpy : public platform::Host {
@@ -267,7 +231,7 @@ TEST_P(Shooting, AHitTurnsTheTargetIntoASmilingCreatureAndChangesTheItem)
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, 3, 1), 0);
     const std::vector<Tone> burst = {{784, 4}, {880, 4}, {698, 4}, {262, 4}, {523, 8}, {0, 0}};
-    EXPECT_EQ(TonesSince(pc, mark), burst);
+    EXPECT_EQ(TonesAfterBlips(pc, mark), burst);
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 
@@ -291,7 +255,7 @@ TEST_P(Shooting, AWrongTargetBuzzesAndKeepsTheItem)
     child.Then(Key::Esc);
     EXPECT_EQ(Play(pc, 2, 2), 0);
     const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 0}};
-    EXPECT_EQ(TonesSince(pc, mark), buzz);
+    EXPECT_EQ(TonesAfterBlips(pc, mark), buzz);
 }
 
 TEST_P(Shooting, ACreatureShotAtFrownsAndSmilesAgainToTheLowBuzz)
@@ -321,7 +285,7 @@ TEST_P(Shooting, ACreatureShotAtFrownsAndSmilesAgainToTheLowBuzz)
     EXPECT_EQ(Play(pc, 1, 1), 0);
     EXPECT_TRUE(frowned_at_131);
     const std::vector<Tone> buzz = {{175, 4}, {131, 4}, {0, 0}};
-    EXPECT_EQ(TonesSince(pc, mark), buzz);
+    EXPECT_EQ(TonesAfterBlips(pc, mark), buzz);
 }
 
 // The key that follows the celebration: Esc leaves, any other key starts a new round.
@@ -362,7 +326,7 @@ TEST_P(AfterTheCelebration, FiveHitsBlinkTheCreaturesThenWaitForAKey)
         EXPECT_EQ(pc.Host().Now(), waited_at_us);
     }
 
-    std::vector<Tone> tones = TonesSince(pc, mark);
+    std::vector<Tone> tones = TonesAfterBlips(pc, mark);
     const std::vector<Tone> burst = {{784, 4}, {880, 4}, {698, 4}, {262, 4}, {523, 8}, {0, 3}};
     ASSERT_GE(tones.size(), burst.size() + 60);
     EXPECT_EQ(std::vector<Tone>(tones.begin(), tones.begin() + 6), burst);
@@ -1120,9 +1084,7 @@ TEST(BlimpolaFrames, BothHostsShowTheSameShot)
     host::Options options;
     options.scale = 1;
     options.mute = true;
-    std::string error;
-    const std::unique_ptr<host::SdlHost> sdl = host::CreateSdlHost(options, error);
-    ASSERT_NE(sdl, nullptr) << error;
+    const std::unique_ptr<host::SdlHost> sdl = host::CreateSdlHost(options);
     WatchedHit window;
     std::vector<Frame> frames;
     size_t from = 0;

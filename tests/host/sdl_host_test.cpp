@@ -56,10 +56,12 @@ class SdlHostTest : public ::testing::Test {
         options.scale = 2;  // a 640x480 window
         options.volume = volume;
         options.cone = cone;
-        std::string error;
-        host_ = host::CreateSdlHost(options, error);
-        ASSERT_NE(host_, nullptr) << error;
+        host_ = host::CreateSdlHost(options);
         platform::ResetMachine(platform::Display::Vga, host_.get());
+        // The window and the sound card open at the first video mode change.
+        EXPECT_EQ(host_->Window(), nullptr);
+        host_->VideoModeChanged(Pc());
+        ASSERT_NE(host_->Window(), nullptr);
     }
 
     void CloseHost()
@@ -71,9 +73,11 @@ class SdlHostTest : public ::testing::Test {
 
     platform::Machine& Pc() { return platform::Pc(); }
 
-    void PushKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod, bool down = true)
+    void PushKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod, bool down = true,
+                 uint8_t repeat = 0)
     {
         SDL_Event e{};
+        e.key.repeat = repeat;
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = sym;
@@ -163,6 +167,83 @@ TEST_F(SdlHostTest, KeyPressesReachTheBiosBufferAsPcCodes)
         EXPECT_EQ(keys[0].ch, c.ch) << c.name;
         EXPECT_EQ(keys[0].scan, c.scan) << c.name;
     }
+}
+
+// The keypad by where its keys are: Num Lock (or Shift without it) gives the digits, otherwise
+// the arrows and the keys above them, each with the keypad's own scan code.
+TEST_F(SdlHostTest, KeypadGivesDigitsWithNumLockAndArrowsWithout)
+{
+    struct Case {
+        SDL_Scancode scancode;
+        uint16_t mod;
+        std::optional<platform::BiosKey> key;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_KP_1, KMOD_NUM, platform::BiosKey{'1', 79}},
+        {SDL_SCANCODE_KP_5, KMOD_NUM, platform::BiosKey{'5', 76}},
+        {SDL_SCANCODE_KP_9, KMOD_NUM, platform::BiosKey{'9', 73}},
+        {SDL_SCANCODE_KP_0, KMOD_NUM, platform::BiosKey{'0', 82}},
+        {SDL_SCANCODE_KP_PERIOD, KMOD_NUM, platform::BiosKey{'.', 83}},
+        {SDL_SCANCODE_KP_8, KMOD_NUM | KMOD_LSHIFT, platform::BiosKey{0, 72}},
+        {SDL_SCANCODE_KP_7, KMOD_NONE, platform::BiosKey{0, 71}},
+        {SDL_SCANCODE_KP_8, KMOD_NONE, platform::BiosKey{0, 72}},
+        {SDL_SCANCODE_KP_3, KMOD_NONE, platform::BiosKey{0, 81}},
+        {SDL_SCANCODE_KP_5, KMOD_NONE, std::nullopt},
+        {SDL_SCANCODE_KP_2, KMOD_RSHIFT, platform::BiosKey{'2', 80}},
+        {SDL_SCANCODE_KP_MINUS, KMOD_NONE, platform::BiosKey{'-', 74}},
+        {SDL_SCANCODE_KP_PLUS, KMOD_NUM, platform::BiosKey{'+', 78}},
+        {SDL_SCANCODE_KP_ENTER, KMOD_NUM, platform::BiosKey{13, 28}},
+    };
+    for (const Case& c : cases) {
+        const std::string name =
+            std::string(SDL_GetScancodeName(c.scancode)) + " mod " + std::to_string(c.mod);
+        PushKey(SDL_GetKeyFromScancode(c.scancode), c.scancode, c.mod);
+        PushKey(SDL_GetKeyFromScancode(c.scancode), c.scancode, c.mod, false);
+        host_->Poll(Pc(), platform::Wait::KeyPressed);
+        const auto keys = TakeKeys();
+        ASSERT_EQ(keys.size(), c.key ? 1u : 0u) << name;
+        if (!c.key) continue;
+        EXPECT_EQ(keys[0].ch, c.key->ch) << name;
+        EXPECT_EQ(keys[0].scan, c.key->scan) << name;
+    }
+}
+
+// The desktop's repeat is not the PC's: its repeated presses give nothing, and a key let go
+// before half a second has gone gives just itself.
+TEST_F(SdlHostTest, TheDesktopsKeyRepeatNeverReachesTheProgram)
+{
+    PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE);
+    for (int i = 0; i < 5; ++i) PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, true, 1);
+    PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, false);
+    host_->Poll(Pc(), platform::Wait::KeyPressed);
+    EXPECT_EQ(TakeKeys().size(), 1u);
+}
+
+// A key held down repeats on the host's own time, the first repeat no sooner than half a second
+// after the press (the rate itself is counted in virtual time in the key map's tests).
+TEST_F(SdlHostTest, AHeldKeyRepeatsOnItsOwnAfterHalfASecond)
+{
+    platform::TextMode(platform::CO80);
+    const uint64_t pressed_us = host_->Microseconds();
+    PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE);
+    std::vector<platform::BiosKey> keys;
+    uint64_t repeat_us = 0;
+    while (keys.size() < 2 && host_->Microseconds() < pressed_us + 5000000) {
+        host_->Poll(Pc(), platform::Wait::KeyPressed);
+        for (const platform::BiosKey& k : TakeKeys()) keys.push_back(k);
+        if (keys.size() >= 2 && repeat_us == 0) repeat_us = host_->Microseconds();
+    }
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[1].ch, ' ');
+    EXPECT_EQ(keys[1].scan, 57);
+    EXPECT_GE(repeat_us - pressed_us, host::TypematicDelayUs);
+    // Let go, and the repeat stops.
+    PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, false);
+    host_->Poll(Pc(), platform::Wait::KeyPressed);
+    TakeKeys();
+    host_->Sleep(300000);
+    host_->Poll(Pc(), platform::Wait::KeyPressed);
+    EXPECT_TRUE(TakeKeys().empty());
 }
 
 TEST_F(SdlHostTest, FullScreenKeysNeverReachTheProgram)
@@ -261,6 +342,31 @@ TEST_F(SdlHostTest, TextScreenIsShownInItsColoursAt4By3)
     EXPECT_EQ(WindowPixel(84, 10), FromRgbi(0x0C));
     EXPECT_EQ(WindowPixel(92, 12 * 480 / 25 + 9), FromRgbi(0x0C));
     EXPECT_EQ(WindowPixel(40, 240), Rgb{});
+}
+
+// The pointer is hidden from the start, and while it rests over the picture; over the black
+// either side of it, it shows, so that it can be found.
+TEST_F(SdlHostTest, ThePointerIsHiddenOverThePicture)
+{
+    platform::TextMode(platform::CO80);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_SetWindowSize(host_->Window(), 800, 480);  // the picture spans x 80..719
+    host_->Present(Pc());
+    const auto move_to = [this](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(host_->Window());
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        host_->Poll(Pc(), platform::Wait::KeyPressed);
+        return SDL_ShowCursor(SDL_QUERY);
+    };
+    EXPECT_EQ(move_to(40, 240), SDL_ENABLE);
+    EXPECT_EQ(move_to(80, 240), SDL_DISABLE);
+    EXPECT_EQ(move_to(719, 10), SDL_DISABLE);
+    EXPECT_EQ(move_to(720, 10), SDL_ENABLE);
+    EXPECT_TRUE(TakeKeys().empty());
 }
 
 TEST_F(SdlHostTest, CgaPictureFillsTheHeightWithTallerPixels)
@@ -479,10 +585,17 @@ TEST(SdlHostDisplay, NoWindowSystemIsNoDisplayEvenThoughSdlCouldDrawOffscreen)
     const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
     const ScopedEnv x11("DISPLAY", ":4242");  // a server that is not there
     const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-    std::string error;
     host::Options options;
     options.mute = true;
-    EXPECT_EQ(host::CreateSdlHost(options, error), nullptr);
+    const auto host = host::CreateSdlHost(options);
+    platform::ResetMachine(platform::Display::Vga, host.get());
+    std::string error;
+    try {
+        platform::TextMode(platform::CO80);
+    } catch (const host::NoDisplay& e) {
+        error = e.what();
+    }
+    platform::ResetMachine(platform::Display::Vga, nullptr);
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
 }
 

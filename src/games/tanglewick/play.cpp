@@ -1,13 +1,214 @@
-// TANGLEWICK play: until its rounds are written, an empty play area that Esc leaves.
+// TANGLEWICK play: the round, the key loop, the dart's flight at the targets and the won round.
 #include "games/tanglewick/play.h"
 
-#include "games/empty_play.h"
+#include <array>
+
+#include "common/display.h"
+#include "common/helpers.h"
+#include "drawing/sprites.h"
+#include "games/tanglewick/scene.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
 
 namespace tanglewick {
+namespace {
+
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+
+// The third wrong target loses the round.
+constexpr uint8_t ChancesLost = 3;
+constexpr uint8_t BuzzTicks = 4;
+constexpr uint16_t SolvedToneHz = 1047;
+constexpr uint8_t WinPauseTicks = 4;
+// The length unit of the sinking figures' tune.
+constexpr uint8_t DescentUnitTicks = 5;
+
+// Values of a range: Random(count) + first. Range 6's count depends on the display.
+struct ValueRange {
+    uint16_t count = 5;
+    uint16_t first = 1;
+};
+constexpr std::array<ValueRange, 6> ValueRanges = {
+    {{5, 1}, {5, 0}, {5, 5}, {10, 0}, {100, 0}, {5, 3}}};
+// Hercules draws polygons of up to nine sides.
+constexpr uint16_t HercSideCounts = 7;
+
+uint16_t DrawValue(uint8_t range_choice)
+{
+    // The frame passes 1 to 6.
+    const size_t row =
+        range_choice >= 1 && range_choice <= ValueRanges.size() ? range_choice - 1u : 0;
+    const ValueRange& range = ValueRanges[row];
+    const uint16_t count = row == 5 && common::OnHercules() ? HercSideCounts : range.count;
+    return static_cast<uint16_t>(platform::Random(count) + range.first);
+}
+
+// A key as the arcade games take it: an extended key counts as its code.
+uint8_t ReadGameKey()
+{
+    const uint8_t key = platform::ReadKey();
+    return key == 0 ? platform::ReadKey() : key;
+}
+
+// Puts the dart with XOR with its centre at (x, y): drawn, or the same call again erases it.
+void PutDart(int16_t x, int16_t y)
+{
+    const int16_t s = static_cast<int16_t>(Round.layout.s);
+    PutSprite(Sprite::Dart, 1, static_cast<int16_t>(x - s), static_cast<int16_t>(y - s),
+              platform::XORPut);
+}
+
+// One column to the right; from the rightmost back to the leftmost.
+void MoveDart()
+{
+    const uint16_t c = Round.layout.c;
+    PutDart(Round.dart_x, Round.dart_y);
+    common::WrapAdd(Round.dart_x, static_cast<int16_t>(c), static_cast<uint16_t>(2 * c),
+                    static_cast<uint16_t>(6 * c));
+    PutDart(Round.dart_x, Round.dart_y);
+}
+
+// The dart rises from its place to the targets' row, a blip at every step, and is gone.
+void Fly()
+{
+    const Layout& l = Round.layout;
+    const int16_t s = static_cast<int16_t>(l.s);
+    const int16_t dx = static_cast<int16_t>(Round.dart_x - s);
+    int16_t dy = static_cast<int16_t>(Round.dart_y - s);
+    PutSprite(Sprite::Dart, 1, dx, dy, platform::XORPut);
+    do {
+        dy = static_cast<int16_t>(dy - static_cast<int16_t>(l.step));
+        PutSprite(Sprite::Dart, 1, dx, dy, platform::XORPut);
+        common::MidBeep();
+        PutSprite(Sprite::Dart, 1, dx, dy, platform::XORPut);
+    } while (dy > static_cast<int16_t>(l.r));
+}
+
+// The right target: it vanishes in sparks, its item joins the stack and a figure hangs there.
+void SolveTarget(int k)
+{
+    const Layout& l = Round.layout;
+    const int16_t x = ColumnX(k);
+    PutSprite(Sprite::Target, k, static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.r - l.s),
+              platform::XORPut);
+    Sparkle(k);
+    common::ToneTicks(SolvedToneHz);
+    ++Round.hits;
+    PutStackItem(Round.hits, platform::XORPut);
+    PutSprite(Sprite::Figure, 1, static_cast<int16_t>(x - l.item),
+              static_cast<int16_t>(l.r - l.item), platform::XORPut);
+    if (Round.hits < 5) {
+        Round.target_value[static_cast<size_t>(k - 1)] = SolvedValue;
+        ++Round.next_index;
+    }
+}
+
+void Fire()
+{
+    Fly();
+    const int k = Round.dart_x / Round.layout.c - 1;
+    const uint16_t value = Round.target_value[static_cast<size_t>(k - 1)];
+    if (value == Round.ordered_value[Round.next_index - 1u]) {
+        SolveTarget(k);
+        PutDart(Round.dart_x, Round.dart_y);
+    } else if (value == SolvedValue) {
+        common::WrongBuzz(BuzzTicks);
+        SayOuch();
+        PutDart(Round.dart_x, Round.dart_y);
+    } else {
+        PutDart(Round.dart_x, Round.dart_y);
+        ++Round.misses;
+        DrawChanceMarker(Round.misses, false);
+        common::WrongBuzz(BuzzTicks);
+    }
+}
+
+void SetUpRound(uint8_t play_type, uint8_t range_choice)
+{
+    platform::ClearDevice();
+    Round.play_type = play_type;
+    Round.hits = 0;
+    Round.misses = 0;
+    common::TitlePanel("TANGLEWICK", common::Ink3);
+    Round.layout = MakeLayout();
+
+    BuildFigureSprite();
+    platform::Randomize();
+    PickFiveValues(range_choice);
+    BuildTargetSprites();
+    Round.ordered_value = Round.target_value;
+    common::SortFive(Round.ordered_value);
+    BuildDartSprites();
+
+    // Drawn after every capture, so that each sprite holds its figure on the empty background.
+    DrawSideStrip();
+    DrawHorizon();
+    DrawChanceMarker(1, true);
+    DrawChanceMarker(2, true);
+
+    Round.next_index = 1;
+    Round.dart_x = static_cast<int16_t>((platform::Random(5) + 2) * Round.layout.c);
+    Round.dart_y = static_cast<int16_t>(5 * Round.layout.r);
+    PutDart(Round.dart_x, Round.dart_y);
+}
+
+void CelebrateWin()
+{
+    PutDart(Round.dart_x, Round.dart_y);
+    common::WaitTicks(WinPauseTicks);
+    ShowStack();
+    common::WaitTicks(WinPauseTicks);
+    DescendFigures(DescentUnitTicks);
+    Wipe();
+}
+
+// One round, from a fresh screen to the last key; returns that key (Enter after a lost round).
+uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
+{
+    const drawing::ImagesReleased release(Round.sprites);
+    SetUpRound(play_type, range_choice);
+
+    uint8_t key = 0;
+    do {
+        // Keys typed while the dart flew or a sound ran are lost.
+        common::FlushKeys();
+        key = ReadGameKey();
+        if (key == SpaceKey)
+            MoveDart();
+        else if (key == EnterKey)
+            Fire();
+    } while (key != EscKey && Round.hits < 5 && Round.misses < ChancesLost);
+
+    if (Round.hits == 5) {
+        CelebrateWin();
+        common::FlushKeys();
+        key = ReadGameKey();
+    }
+    return key;
+}
+
+}  // namespace
+
+void PickFiveValues(uint8_t range_choice)
+{
+    std::array<uint16_t, 5>& values = Round.target_value;
+    for (size_t i = 0; i < values.size(); ++i) {
+        bool repeat = false;
+        do {
+            values[i] = DrawValue(range_choice);
+            repeat = false;
+            for (size_t j = 0; j < i; ++j) repeat = repeat || values[j] == values[i];
+        } while (repeat);
+    }
+}
 
 void PlayTanglewick(uint8_t play_type, uint8_t range_choice)
 {
-    games::PlayEmptyArea("TANGLEWICK", {play_type, range_choice});
+    while (PlayRound(play_type, range_choice) != EscKey) {
+    }
 }
 
 }  // namespace tanglewick

@@ -1,16 +1,12 @@
 // The 8x8 font of code page 437, drawn one row of dots per line: '#' a dot, '.' none.
 #include "platform/fonts/font8x8.h"
 
-#include <cstddef>
-#include <iterator>
+#include "platform/fonts/drawn_font.h"
 
 namespace platform {
 namespace {
 
-struct Drawing {
-    uint8_t code;
-    const char* rows[8];
-};
+using Drawing = fonts::Drawing<8>;
 
 // Every code in order. Letters, digits and signs keep to the left seven columns, so the eighth
 // spaces them; capitals are seven rows tall and only the descenders of g j p q y reach the
@@ -2231,44 +2227,10 @@ constexpr Drawing Drawings[] = {
 };
 // clang-format on
 
-constexpr bool IsRow(const char* row)
-{
-    for (int i = 0; i < 8; ++i)
-        if (row[i] != '#' && row[i] != '.') return false;
-    return row[8] == '\0';
-}
-
-constexpr bool DrawsEveryCodeInOrder()
-{
-    if (std::size(Drawings) != 256) return false;
-    for (std::size_t code = 0; code < 256; ++code) {
-        if (Drawings[code].code != code) return false;
-        for (const char* row : Drawings[code].rows)
-            if (!IsRow(row)) return false;
-    }
-    return true;
-}
-
-static_assert(DrawsEveryCodeInOrder(),
+static_assert(fonts::DrawsEveryCodeInOrder(Drawings),
               "each of the 256 codes, in order, as 8 rows of 8 '#' or '.'");
 
-constexpr uint8_t RowBits(const char* row)
-{
-    uint8_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (row[i] == '#') bits = static_cast<uint8_t>(bits | (0x80 >> i));
-    return bits;
-}
-
-constexpr std::array<Glyph, 256> BuildFont()
-{
-    std::array<Glyph, 256> font{};
-    for (const Drawing& d : Drawings)
-        for (std::size_t r = 0; r < 8; ++r) font[d.code][r] = RowBits(d.rows[r]);
-    return font;
-}
-
-constexpr std::array<Glyph, 256> Font = BuildFont();
+constexpr std::array<Glyph, 256> Font = fonts::BuildFont(Drawings);
 
 }  // namespace
 

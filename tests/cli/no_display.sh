@@ -1,0 +1,34 @@
+#!/bin/bash
+# Without a window system: the texts written before the first video mode change still come
+# out, with exit code 0; a run that needs a window says so in one line and exits 1.
+gtn=$1
+# Sanitizer builds: leaks of the system libraries SDL starts are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
+fail=0
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+run() {
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4242 SDL_AUDIODRIVER=dummy \
+        "$gtn" "$@" >"$out" 2>"$err" </dev/null
+}
+
+expect() {  # what, exit code wanted, got, text wanted on stdout, lines wanted on stderr
+    local what=$1 want=$2 got=$3 text=$4 lines=$5
+    if [ "$got" != "$want" ]; then echo "$what: exit $got, not $want"; fail=1; fi
+    if [ -n "$text" ] && ! grep -q "$text" "$out"; then
+        echo "$what: no \"$text\" on standard output:"; cat "$out"; fail=1
+    fi
+    if [ "$(wc -l <"$err")" != "$lines" ]; then
+        echo "$what: $(wc -l <"$err") lines on standard error, not $lines:"; cat "$err"; fail=1
+    fi
+}
+
+run /2
+expect "gtn /2" 0 $? "Command format: GTN" 0
+run --display=mda
+expect "gtn --display=mda" 0 $? "Graphics  card  not  present" 0
+run
+expect "gtn" 1 $? "" 1
+grep -q "^gtn: no display can be opened" "$err" || { echo "gtn: not the no-display line:"; cat "$err"; fail=1; }
+exit $fail

@@ -1,0 +1,14 @@
+#!/bin/bash
+# Where ALSA finds no sound card, the window still opens and the speaker plays silently, with
+# none of the sound library's complaints on standard error; SIGTERM then ends the run with 0.
+gtn=$1
+# Sanitizer builds: leaks of the system libraries SDL starts are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa timeout --preserve-status -s TERM 3 "$gtn" >/dev/null 2>"$err" </dev/null
+code=$?
+fail=0
+if [ "$code" != 0 ]; then echo "exit $code, not 0"; fail=1; fi
+if [ -s "$err" ]; then echo "standard error:"; cat "$err"; fail=1; fi
+exit $fail
