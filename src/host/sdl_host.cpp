@@ -46,10 +46,10 @@ constexpr const char* AudioServerQueueMs = "40";
 // audio thread to fall asleep.
 constexpr uint64_t FadeOutWaitUs = 40000;
 // How long the audio thread, woken to close, waits before it returns to SDL.
-constexpr uint64_t ClosingHandOverUs = 5000;
+constexpr uint64_t ClosingHandOverUs = 2000;
 // How long the sound server still plays what it holds once the fade is given
 // to SDL, beyond the two buffers that SDL waits for itself.
-constexpr uint64_t FadePlayOutUs = 30000;
+constexpr uint64_t FadePlayOutUs = 15000;
 // A tone that ended this recently may still be on its way to the card.
 constexpr uint64_t RecentChangeUs = 100000;
 
