@@ -130,7 +130,33 @@ constexpr std::array<ModifierKey, 6> ModifierKeys = {{
 constexpr uint8_t ModifierFlagBits =
     platform::RightShiftBit | platform::LeftShiftBit | platform::CtrlBit | platform::AltBit;
 
-// The BIOS pair a key press gives on a US keyboard; nothing for keys the PC did not have.
+// The keys in the places of the US comma and full stop, FIZZLETOP's LESS and GREATER.
+struct PlacedKey {
+    SDL_Scancode scancode;
+    char cap;
+};
+constexpr std::array<PlacedKey, 2> PlacedKeys = {{
+    {SDL_SCANCODE_COMMA, ','},
+    {SDL_SCANCODE_PERIOD, '.'},
+}};
+
+// The unshifted key-cap character of a key as the layout gives it. The comma and the full stop
+// keep their places: where a layout puts other signs there (";" and ":" on a French one), the
+// keys type "," and "." as on the PC, so the comma and full stop fire on every common layout.
+// A letter or digit there (Dvorak's W and V) stays what it is.
+char KeyCap(const SDL_Keysym& k)
+{
+    const bool letter = k.sym >= 'a' && k.sym <= 'z';
+    const bool digit = k.sym >= '0' && k.sym <= '9';
+    if (k.sym != ',' && k.sym != '.' && !letter && !digit)
+        for (const PlacedKey& p : PlacedKeys)
+            if (p.scancode == k.scancode) return p.cap;
+    if (k.sym < ' ' || k.sym > '~') return 0;
+    return static_cast<char>(k.sym);
+}
+
+// The BIOS pair a key press gives, as the PC's US keyboard would type the key cap the layout
+// shows; nothing for keys the PC did not have.
 std::optional<platform::BiosKey> BiosKeyFor(const SDL_Keysym& k)
 {
     Modifiers mods;
@@ -141,8 +167,8 @@ std::optional<platform::BiosKey> BiosKeyFor(const SDL_Keysym& k)
         if (p.scancode == k.scancode) return PadKeyFor(p.key, (k.mod & KMOD_NUM) != 0, mods);
     for (const NamedSdlKey& n : NamedSdlKeys)
         if (n.sym == k.sym) return KeyFor(n.key, mods);
-    if (k.sym < ' ' || k.sym > '~') return std::nullopt;
-    const char ch = static_cast<char>(k.sym);
+    const char ch = KeyCap(k);
+    if (ch == 0) return std::nullopt;
     // Caps Lock turns letters, and only letters, to the other case.
     if ((k.mod & KMOD_CAPS) != 0 && ch >= 'a' && ch <= 'z') mods.shift = !mods.shift;
     return CharKey(ch, mods);
@@ -412,7 +438,7 @@ void SdlHost::SleepUntil(uint64_t deadline_us, bool precise)
     }
 }
 
-void SdlHost::Poll(platform::Machine& m, platform::Wait)
+void SdlHost::Poll(platform::Machine& m, platform::Wait why)
 {
     bool news = false;
     SDL_Event e;
@@ -426,10 +452,17 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait)
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
-    if (!news) {
-        WaitForNews(m, now);
-        EndIfAsked();
+    // A loop that looks at several things in turn (the ticks, a key, the Shift keys) sleeps
+    // once a round, when a look comes again with nothing new: not at each look, or one round
+    // of the loop would take a tick for every look in it.
+    const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(why));
+    if (news || (polled_since_wait_ & bit) == 0) {
+        polled_since_wait_ = news ? bit : static_cast<uint8_t>(polled_since_wait_ | bit);
+        return;
     }
+    polled_since_wait_ = 0;
+    WaitForNews(m, now);
+    EndIfAsked();
 }
 
 void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)

@@ -7,7 +7,6 @@
 
 #include "common/display.h"
 #include "frame/screen_check.h"
-#include "games/empty_play.h"
 #include "platform/keyboard.h"
 #include "score/score.h"
 #include "shell/startup.h"
@@ -385,9 +384,13 @@ TEST(GameMenus, KeysMoveOnIgnoreOrGoBackAsEachMenuTakesThem)
             EXPECT_EQ(echo.Char(before.cursor_col, before.cursor_row), c.echo) << shown;
             EXPECT_EQ(echo.Attr(before.cursor_col, before.cursor_row), ColourText.key) << shown;
             if (c.next != Returned) {
-                // GRUMBLINS polls for its first key, which the child types after a whole tick.
-                const uint64_t polled = c.next == Play && c.entry == frame::GrumblinsGame ? 1 : 0;
-                EXPECT_EQ(waiting_at - typed_at, 4u + polled) << shown;
+                // GRUMBLINS polls for its first key, which the child types after a whole tick;
+                // FIZZLETOP's round blinks its reference (20 ticks) and sounds its leaving
+                // (2 ticks) before it waits for the first key.
+                uint64_t setup = 0;
+                if (c.next == Play && c.entry == frame::GrumblinsGame) setup = 1;
+                if (c.next == Play && c.entry == frame::FizzletopGame) setup = 22;
+                EXPECT_EQ(waiting_at - typed_at, 4u + setup) << shown;
             }
         }
     }
@@ -462,14 +465,6 @@ TEST(GameMenus, FizzletopEchoesInLightCyanOnTheTextBackground)
 }
 
 // ---- What reaches play ---------------------------------------------------
-
-// Games whose play is still the empty play area, which keeps its arguments for us.
-bool StandIn(std::string_view game)
-{
-    for (std::string_view g : {"FIZZLETOP"})
-        if (g == game) return true;
-    return false;
-}
 
 struct PlayCase {
     std::string_view game;
@@ -549,7 +544,6 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
                                       (c.params.empty() ? "" : " " + c.params[0]) +
                                       (d.display == Display::Hercules ? " (Hercules)" : "");
             TestMachine pc(d.display, c.params);
-            games::LastPlayCall = {};
             common::GamePalette = {};
             AtPlay at;
             Child(pc).Then("space " + c.keys).Then([&] {
@@ -566,14 +560,6 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
             EXPECT_EQ(s.OrderType, c.settings.OrderType) << shown;
             if (c.score_level != 0) {
                 EXPECT_EQ(at.score_level, c.score_level) << shown;
-            }
-            if (StandIn(c.game)) {
-                const games::PlayCall& call = games::LastPlayCall;
-                EXPECT_EQ(call.game, c.game) << shown;
-                EXPECT_EQ(
-                    std::vector<uint8_t>(call.args.begin(), call.args.begin() + call.arg_count),
-                    c.args)
-                    << shown;
             }
             EXPECT_EQ(at.video.kind, d.kind) << shown;
             EXPECT_NEAR(at.aspect_ratio, d.aspect_ratio, 1e-9) << shown;

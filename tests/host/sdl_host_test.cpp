@@ -157,6 +157,19 @@ TEST_F(SdlHostTest, KeyPressesReachTheBiosBufferAsPcCodes)
         {"period", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_NONE, '.', 52},
         {"Shift+comma", SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_RSHIFT, '<', 51},
         {"Shift+period", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_LSHIFT, '>', 52},
+        // The comma and full stop keep their places on other layouts (a German one has them
+        // where a US one does); the letters follow the layout.
+        {"French ; place", SDLK_SEMICOLON, SDL_SCANCODE_COMMA, KMOD_NONE, ',', 51},
+        {"French : place", SDLK_COLON, SDL_SCANCODE_PERIOD, KMOD_NONE, '.', 52},
+        {"French Shift+; place", SDLK_SEMICOLON, SDL_SCANCODE_COMMA, KMOD_LSHIFT, '<', 51},
+        {"French Shift+: place", SDLK_COLON, SDL_SCANCODE_PERIOD, KMOD_RSHIFT, '>', 52},
+        {"French comma", SDLK_COMMA, SDL_SCANCODE_M, KMOD_NONE, ',', 51},
+        {"French a", SDLK_a, SDL_SCANCODE_Q, KMOD_NONE, 'a', 30},
+        {"Dvorak comma", SDLK_COMMA, SDL_SCANCODE_W, KMOD_NONE, ',', 51},
+        {"Dvorak full stop", SDLK_PERIOD, SDL_SCANCODE_E, KMOD_NONE, '.', 52},
+        {"Dvorak w", SDLK_w, SDL_SCANCODE_COMMA, KMOD_NONE, 'w', 17},
+        {"Russian comma place", 0x431, SDL_SCANCODE_COMMA, KMOD_NONE, ',', 51},
+        {"Russian full stop place", 0x44E, SDL_SCANCODE_PERIOD, KMOD_NONE, '.', 52},
     };
     for (const Case& c : cases) {
         PushKey(c.sym, c.scancode, c.mod);
@@ -166,6 +179,43 @@ TEST_F(SdlHostTest, KeyPressesReachTheBiosBufferAsPcCodes)
         ASSERT_EQ(keys.size(), 1u) << c.name;
         EXPECT_EQ(keys[0].ch, c.ch) << c.name;
         EXPECT_EQ(keys[0].scan, c.scan) << c.name;
+    }
+}
+
+// A Shift key held with the comma or the full stop: the key types "<" or ">", and the flags
+// byte, read while the key is held, shows which Shift key it is.
+TEST_F(SdlHostTest, TheShiftHeldWithCommaOrFullStopShowsInTheFlagsAsItIsHeld)
+{
+    struct Case {
+        SDL_Scancode shift;
+        uint16_t mod;
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        uint8_t ch;
+        uint8_t flags;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, SDLK_COMMA, SDL_SCANCODE_COMMA, '<',
+         platform::LeftShiftBit},
+        {SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, SDLK_COMMA, SDL_SCANCODE_COMMA, '<',
+         platform::RightShiftBit},
+        {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, SDLK_PERIOD, SDL_SCANCODE_PERIOD, '>',
+         platform::LeftShiftBit},
+        {SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, SDLK_PERIOD, SDL_SCANCODE_PERIOD, '>',
+         platform::RightShiftBit},
+    };
+    for (const Case& c : cases) {
+        PushKey(SDL_GetKeyFromScancode(c.shift), c.shift, c.mod);
+        EXPECT_EQ(platform::BiosKeyboardFlags(), c.flags);
+        PushKey(c.sym, c.scancode, c.mod);
+        EXPECT_EQ(platform::BiosKeyboardFlags(), c.flags) << "still held as the key goes down";
+        PushKey(c.sym, c.scancode, c.mod, false);
+        EXPECT_EQ(platform::BiosKeyboardFlags(), c.flags);
+        const auto keys = TakeKeys();
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].ch, c.ch);
+        PushKey(SDL_GetKeyFromScancode(c.shift), c.shift, KMOD_NONE, false);
+        EXPECT_EQ(platform::BiosKeyboardFlags(), 0) << "released";
     }
 }
 
@@ -394,6 +444,29 @@ TEST_F(SdlHostTest, WaitingForATickSleepsInsteadOfSpinning)
     // Without the idle wait this loop would go round many thousand times a tick.
     EXPECT_LT(polls, 10);
     EXPECT_EQ(now, (start + 1) % platform::TicksPerDay);
+}
+
+TEST_F(SdlHostTest, ALoopOfSeveralLooksSleepsOnceARound)
+{
+    // FIZZLETOP's play loop looks at the ticks, a key and both Shift keys on every pass. Each
+    // pass must see every tick: sleeping at each look would make a pass last several ticks.
+    platform::TextMode(platform::CO80);
+    uint32_t last = platform::BiosTicks();
+    int ticks_seen = 0;
+    int passes = 0;
+    while (ticks_seen < 20) {
+        ++passes;
+        const uint32_t now = platform::BiosTicks();
+        platform::KeyPressed();
+        platform::BiosKeyboardFlags();
+        platform::BiosKeyboardFlags();
+        ticks_seen += static_cast<int>(now - last);
+        last = now;
+    }
+    // A sleep at every look made it about ten passes for the twenty ticks; one sleep a round
+    // gives two or three passes a tick, and no spin.
+    EXPECT_GE(passes, 25) << "a pass lasted more than a tick";
+    EXPECT_LT(passes, 20 * 10) << "the loop spun";
 }
 
 TEST_F(SdlHostTest, ToneComesOutAtItsPitchAndAShortToneAtItsLength)

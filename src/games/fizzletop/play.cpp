@@ -1,13 +1,319 @@
-// FIZZLETOP play: until its rounds are written, an empty play area that Esc leaves.
+// FIZZLETOP play: the round, the play loop with its countdown, the keys and the Shift keys.
 #include "games/fizzletop/play.h"
 
-#include "games/empty_play.h"
+#include <array>
+#include <string_view>
+
+#include "common/display.h"
+#include "common/helpers.h"
+#include "games/fizzletop/scene.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/machine.h"
+#include "platform/system.h"
+#include "score/score.h"
 
 namespace fizzletop {
+namespace {
+
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+constexpr uint8_t RightCode = 77;  // the Right arrow's code, and M
+constexpr uint8_t LeftCode = 75;   // the Left arrow's code, and K
+constexpr uint8_t LessKey = ',';
+constexpr uint8_t GreaterKey = '.';
+
+constexpr uint8_t CountdownStart = 90;
+// The last countdown steps, those that bring it below this, buzz.
+constexpr uint8_t BuzzBelow = 10;
+
+// What a speed level sets: the chances, the ticks of a countdown step and the strip's name.
+struct Speed {
+    uint8_t chances = 4;
+    uint16_t step_ticks = 0;
+    std::string_view name;
+};
+constexpr std::array<Speed, 5> Speeds = {{
+    {4, 65535, "NO TIME LIMIT"},  // a step an hour: no limit in practice
+    {4, 9, "BEGINNER"},
+    {3, 6, "APPRENTICE"},
+    {2, 3, "QUALIFIED"},
+    {1, 2, "EXPERT"},
+}};
+
+const Speed& SpeedOf(uint8_t speed_level)
+{
+    return Speeds[speed_level < Speeds.size() ? speed_level : 0];
+}
+
+// Values are drawn from 0 up to one less than this, by range; Dominoes always 0..9.
+constexpr std::array<uint16_t, 3> RangeSizes = {10, 100, 1000};
+
+uint16_t RangeSize(uint8_t play_type, uint8_t range_choice)
+{
+    if (play_type == 1 || range_choice < 1 || range_choice > RangeSizes.size()) return 10;
+    return RangeSizes[range_choice - 1u];
+}
+
+bool AllDone()
+{
+    for (const StarRecord& star : Round.stars)
+        if (star.done == 0) return false;
+    return true;
+}
+
+// The play viewport: under the title strip, and above the countdown strip when it shows.
+void PlayViewport(bool strip)
+{
+    const uint16_t h = platform::TextHeight("M");
+    const auto bottom = static_cast<int16_t>(strip ? common::MaxY - (h + 5u) : common::MaxY - 1u);
+    platform::SetViewPort(0, static_cast<int16_t>(h + 5), static_cast<int16_t>(common::MaxX),
+                          bottom, platform::ClipOn);
+}
+
+// Frees the round's sprites however the round ends: Esc, the key after it, or a Halt.
+struct SpritesReleased {
+    SpritesReleased() = default;
+    SpritesReleased(const SpritesReleased&) = delete;
+    SpritesReleased& operator=(const SpritesReleased&) = delete;
+    ~SpritesReleased() { ReleaseSprites(); }
+};
+
+void Wrong()
+{
+    common::WrongBuzz(3);
+    // A key and a Shift key judged wrong in the same pass of the last chance must not wrap the
+    // count round to 255 and play on.
+    if (Round.chances_left == 0) return;
+    --Round.chances_left;
+    DrawChanceOval(Round.chances_left, 0);
+}
+
+void JudgeGreater()
+{
+    const int i = Round.current;
+    if (Round.star_value[static_cast<size_t>(i)] > Round.reference_value)
+        MoveToGreater(i, Round.sparkle_count);
+    else
+        Wrong();
+}
+
+void JudgeLess()
+{
+    const int i = Round.current;
+    if (Round.star_value[static_cast<size_t>(i)] < Round.reference_value)
+        MoveToLess(i, Round.sparkle_count);
+    else
+        Wrong();
+}
+
+// Fires at the gun's column; a shot at any other column than the star on show only buzzes.
+bool ShotHitsTheStarOnShow()
+{
+    FireShot();
+    if (Round.hit_column == Round.current) return true;
+    common::WrongBuzz(3);
+    return false;
+}
+
+void MoveGun(int16_t step)
+{
+    const uint16_t u = Round.layout.u;
+    PutGun();
+    common::WrapAdd(Round.gun_x, step, u, static_cast<uint16_t>(19 * u));
+    PutGun();
+}
+
+void ShowNextStar()
+{
+    if (Round.stars[Round.current].done == 0) return;
+    do {
+        Round.current = static_cast<uint8_t>(platform::Random(StarCount));
+    } while (Round.stars[Round.current].done != 0);
+    PutStar(Round.current);
+}
+
+void CountdownStep(bool strip)
+{
+    if (common::TickDistance(platform::BiosTicks(), Round.tick_stamp) < Round.step_ticks) return;
+    WriteCountdown(Round.countdown, 0);
+    --Round.countdown;
+    if (Round.countdown < BuzzBelow) common::WrongBuzz(1);
+    WriteCountdown(Round.countdown, 3);
+    PlayViewport(strip);
+    // Read afresh: the buzz's ticks count towards the next step, as a shot's do.
+    Round.tick_stamp = platform::BiosTicks();
+}
+
+// One key of the play loop; returns the key, 0 when none was waiting.
+uint8_t PlayKey()
+{
+    if (!platform::KeyPressed()) return 0;
+    uint8_t key = platform::UpCase(platform::ReadKey());
+    if (key == 0) key = platform::ReadKey();
+    const auto column_step = static_cast<int16_t>(((common::MaxX + 1u) * 2) / 20);
+    if (key == SpaceKey || key == RightCode) {
+        MoveGun(column_step);
+    } else if (key == LeftCode) {
+        MoveGun(static_cast<int16_t>(-column_step));
+    } else if (key == LessKey) {
+        if (ShotHitsTheStarOnShow()) JudgeLess();
+    } else if (key == GreaterKey) {
+        if (ShotHitsTheStarOnShow()) JudgeGreater();
+    }
+    return key;
+}
+
+// A held Shift key fires once a pass; with both held GREATER is judged first, then LESS.
+void ShiftKeys()
+{
+    ShiftFire& fire = Round.shift_fire;
+    if (RightShiftDown() || LeftShiftDown() || fire.greater || fire.less) {
+        fire.greater = RightShiftDown();
+        fire.less = LeftShiftDown();
+        if (ShotHitsTheStarOnShow()) {
+            if (fire.greater) JudgeGreater();
+            if (fire.less) JudgeLess();
+        }
+    }
+    fire = {};
+}
+
+// An extended key counts as its code.
+uint8_t ReadGameKey()
+{
+    const uint8_t key = platform::ReadKey();
+    return key == 0 ? platform::ReadKey() : key;
+}
+
+// How a round ended.
+enum class Ending : uint8_t { Esc, TimeUp, Next };
+
+void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
+                const score::Counters& counters)
+{
+    const Speed& speed = SpeedOf(speed_level);
+    const bool strip = speed_level != 0;
+    Round.play_type = play_type;
+    Round.chances_left = speed.chances;
+    Round.step_ticks = speed.step_ticks;
+    Round.sparkle_count = common::OnHercules() ? 75 : 25;
+    Round.hit_column = 0;
+
+    platform::ClearDevice();
+    score::ScoreHeader(score::Game::Fizzletop, counters);
+    PlayViewport(false);
+    if (strip) {
+        CountdownFooter(speed.name, "COUNTDOWN", common::Ink2);
+        WriteCountdown(Round.countdown, common::Ink3);
+        PlayViewport(true);
+    }
+
+    Round.layout = MakeLayout();
+    platform::Randomize();
+    PickTenValues(play_type, range_choice);
+    BuildSprites();
+    Round.sorted_value = Round.star_value;
+    common::SortTen(Round.sorted_value);
+    DrawHill();
+
+    // Never the smallest or the largest value, so that both zones get a star.
+    do {
+        Round.reference = static_cast<uint8_t>(platform::Random(StarCount));
+    } while (Round.star_value[Round.reference] == Round.sorted_value[0] ||
+             Round.star_value[Round.reference] == Round.sorted_value[StarCount - 1]);
+    Round.reference_value = Round.star_value[Round.reference];
+    ShowReference();
+    platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
+    platform::SetTextJustify(platform::CenterText, platform::TopText);
+
+    Round.gun_x = StarColumnX(platform::Random(StarCount));
+    Round.gun_y = static_cast<int16_t>(Round.layout.gun_y);
+    PutGun();
+    do {
+        Round.current = static_cast<uint8_t>(platform::Random(StarCount));
+    } while (Round.stars[Round.current].done != 0);
+}
+
+// One round from a fresh screen to its end.
+Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
+                 score::Counters& counters)
+{
+    const SpritesReleased release;
+    const bool strip = speed_level != 0;
+    SetUpRound(play_type, range_choice, speed_level, counters);
+
+    common::FlushKeys();
+    if (platform::ReadKey() == EscKey) return Ending::Esc;
+    // All the stars vanish but the one on show.
+    for (int i = 0; i < StarCount; ++i)
+        if (Round.stars[static_cast<size_t>(i)].done == 0) PutStar(i);
+    PutStar(Round.current);
+
+    // The second code of an arrow key that started the round goes too.
+    common::FlushKeys();
+    while (!platform::KeyPressed() && !LeftShiftDown() && !RightShiftDown()) {
+    }
+    Round.shift_fire = {RightShiftDown(), LeftShiftDown()};
+    Round.tick_stamp = platform::BiosTicks();
+
+    uint8_t key = 0;
+    do {
+        ShowNextStar();
+        CountdownStep(strip);
+        key = PlayKey();
+        ShiftKeys();
+        counters.RoundWon = AllDone() ? 1 : 0;
+    } while (key != EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
+             Round.countdown != 0);
+
+    if (key == EscKey) return Ending::Esc;
+    if (Round.countdown == 0) return Ending::TimeUp;
+    AnswersDisplay();
+    if (counters.RoundWon != 0) LineUp();
+    platform::NoSound();
+    common::FlushKeys();
+    return ReadGameKey() == EscKey ? Ending::Esc : Ending::Next;
+}
+
+}  // namespace
+
+void PickTenValues(uint8_t play_type, uint8_t range_choice)
+{
+    const uint16_t size = RangeSize(play_type, range_choice);
+    for (size_t i = 0; i < Round.star_value.size(); ++i) {
+        uint16_t value = 0;
+        bool repeat = false;
+        do {
+            value = platform::Random(size);
+            repeat = false;
+            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.star_value[j] == value;
+        } while (repeat);
+        Round.star_value[i] = value;
+    }
+}
+
+bool LeftShiftDown()
+{
+    return (platform::BiosKeyboardFlags() & platform::LeftShiftBit) != 0;
+}
+
+bool RightShiftDown()
+{
+    return (platform::BiosKeyboardFlags() & platform::RightShiftBit) != 0;
+}
 
 void PlayFizzletop(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
 {
-    games::PlayEmptyArea("FIZZLETOP", {play_type, range_choice, speed_level});
+    score::Counters counters;
+    const score::Settings settings = {play_type, range_choice, speed_level, 0};
+    while (true) {
+        Round.countdown = CountdownStart;
+        Round.shift_fire = {};
+        if (score::RoundBookkeeping(score::Game::Fizzletop, counters, settings)) return;
+        if (PlayRound(play_type, range_choice, speed_level, counters) == Ending::Esc) return;
+    }
 }
 
 }  // namespace fizzletop
