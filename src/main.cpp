@@ -78,9 +78,11 @@ int main(int argc, char** argv)
             std::cerr << "gtn: " << error << " in --keys (try gtn --help)\n";
             return 2;
         }
-        host::HeadlessConfig config{options->shots,     options->trace,    options->wav,
-                                    options->max_ticks, options->phosphor, options->frames,
-                                    options->video,     options->colours};
+        host::HeadlessConfig config{
+            options->shots,     options->trace,    options->wav,
+            options->max_ticks, options->phosphor, options->frames,
+            options->video,     options->colours,  static_cast<float>(options->volume) / 100,
+            options->cone};
         config.keep_speaker_log = false;
         host::HeadlessHost headless(config);
         if (headless.OutputLost()) return host::ExitOutputLost;

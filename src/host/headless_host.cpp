@@ -190,7 +190,7 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
         wav_ = std::make_unique<WavWriter>(config_.wav_path, config_.wav_rate_hz,
                                            config_.wav_limit_bytes);
         if (!wav_->Ok()) Lost(config_.wav_path, wav_->Error());
-        synth_ = std::make_unique<SpeakerSynth>(config_.wav_rate_hz, 0.5f, false);
+        synth_ = std::make_unique<SpeakerSynth>(config_.wav_rate_hz, config_.volume, config_.cone);
         wav_block_.resize(WavWriter::BufferSamples);
     }
     recording_ = !config_.frames_dir.empty() || !config_.video_path.empty();

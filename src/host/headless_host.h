@@ -58,6 +58,8 @@ struct HeadlessConfig {
     std::string frames_dir;  // every presented frame as a PNG
     std::string video_path;  // the run as an animated PNG
     ColourView colours = ColourView::Normal;
+    float volume = 0.7f;  // the WAV's level, 0..1, as the window's at the same --volume
+    bool cone = false;    // the WAV through the speaker filter
     int wav_rate_hz = 48000;
     uint64_t wav_limit_bytes = WavWriter::MaxDataBytes;
     bool keep_speaker_log = true;  // SpeakerLog() holds every change of the run

@@ -74,11 +74,9 @@ constexpr uint64_t LongestKeyWaitUs = 1000000;
 constexpr uint64_t RefreshSlackUs = 50000;
 // Browsers' timers fire late by a few milliseconds; shorter waits are spun.
 constexpr uint64_t ShortestTimerUs = 4000;
-// The audio graph plays this far behind the program, so that the program's
-// tone changes reach the synthesizer before it renders their moment; the
-// page's audio callback asks for about 21 ms at a time.
-constexpr uint64_t AudioLagUs = 24000;
-constexpr uint64_t AudioSlackUs = 15000;
+// The page's audio callback asks for about 21 ms at a time; the stream keeps
+// its timeline far enough behind the program for that.
+constexpr size_t AudioBlockFrames = 1024;
 constexpr size_t AudioMostFrames = 4096;
 
 }  // namespace
@@ -248,8 +246,7 @@ void WebHost::VideoModeChanged(const platform::Machine&)
 void WebHost::StartAudio(int rate_hz)
 {
     if (stream_ || mute_ || rate_hz <= 0) return;
-    stream_ = std::make_unique<SpeakerStream>(rate_hz, volume_, cone_, AudioLagUs, AudioSlackUs,
-                                              AudioMostFrames);
+    stream_ = std::make_unique<SpeakerStream>(rate_hz, AudioBlockFrames, volume_, cone_);
     // The stream's time begins now, so that it has no silence from before to catch up on.
     audio_origin_us_ = Microseconds();
     if (speaker_hz_ != 0) stream_->Push(0, speaker_hz_);
@@ -259,7 +256,7 @@ const float* WebHost::RenderAudio(size_t frames)
 {
     frames = std::min(frames, AudioMostFrames);
     audio_block_.assign(frames, 0.0f);
-    if (stream_) stream_->Fill(Microseconds() - audio_origin_us_, audio_block_.data(), frames);
+    if (stream_) stream_->Fill(audio_block_.data(), frames, Microseconds() - audio_origin_us_);
     return audio_block_.data();
 }
 

@@ -10,7 +10,7 @@
 #include "host/page_keys.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
-#include "host/speaker_synth.h"
+#include "host/speaker_stream.h"
 #include "platform/host.h"
 
 namespace host {
