@@ -565,8 +565,12 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
             common::GamePalette = {};
             AtPlay at;
             Child(pc).Then("space " + c.keys).Then([&] {
-                at = {true, frame::GameSettings, pc.Pc().video, common::AspectRatio,
-                      score::ScoreLevel, RoundPlayType(c.game)};
+                at = {true,
+                      frame::GameSettings,
+                      pc.Pc().video,
+                      common::AspectRatio,
+                      score::ScoreLevel,
+                      RoundPlayType(c.game)};
                 return Keys{};
             });
             EXPECT_EQ(Visit(pc, c.entry), 3) << shown;
