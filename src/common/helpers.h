@@ -64,6 +64,15 @@ void WrapAdd(int16_t& x, int16_t step, uint16_t low, uint16_t high);
 // at (40, 25) is stored straight into screen memory so that the screen does not scroll.
 void DrawTextFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr);
 
+// The codes the games' keys read as. Up, Left and Right are the second codes of the arrow keys,
+// which the capital letters H, K and M share.
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+constexpr uint8_t UpKey = 72;
+constexpr uint8_t LeftKey = 75;
+constexpr uint8_t RightKey = 77;
+
 // A key as the arcade games read it: an extended key counts as its second code, so the capital
 // letters H, K and M read like Up, Left and Right.
 uint8_t ReadGameKey();

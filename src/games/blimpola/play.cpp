@@ -13,10 +13,6 @@
 namespace blimpola {
 namespace {
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-
 // The ticks each step of a burst and of a buzz lasts.
 constexpr uint8_t EffectTicks = 4;
 
@@ -113,11 +109,11 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         // Keys typed while a shot or a sound ran are lost.
         common::FlushKeys();
         key = common::ReadGameKey();
-        if (key == SpaceKey)
+        if (key == common::SpaceKey)
             MoveGun();
-        else if (key == EnterKey)
+        else if (key == common::EnterKey)
             Fire();
-    } while (key != EscKey && Round.hits < 5);
+    } while (key != common::EscKey && Round.hits < 5);
 
     if (Round.hits == 5) {
         WinCelebration();
@@ -137,7 +133,7 @@ void ChooseTargetValues(uint8_t range_choice)
 
 void PlayBlimpola(uint8_t play_type, uint8_t range_choice)
 {
-    while (PlayRound(play_type, range_choice) != EscKey) {
+    while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }
 

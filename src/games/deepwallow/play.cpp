@@ -14,13 +14,6 @@
 namespace deepwallow {
 namespace {
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-constexpr uint8_t UpKey = 72;
-constexpr uint8_t LeftKey = 75;
-constexpr uint8_t RightKey = 77;
-
 constexpr uint8_t BuzzTicks = 3;
 constexpr uint8_t PauseTicks = 9;
 constexpr uint16_t RiseHz = 784;
@@ -150,13 +143,13 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
         // Keys typed while a torpedo flew or a sound ran are lost.
         common::FlushKeys();
         key = ReadGameKey();
-        if (key == SpaceKey || key == RightKey)
+        if (key == common::SpaceKey || key == common::RightKey)
             MoveSubmarine(1);
-        else if (key == LeftKey)
+        else if (key == common::LeftKey)
             MoveSubmarine(-1);
-        else if (key == EnterKey || key == UpKey)
+        else if (key == common::EnterKey || key == common::UpKey)
             Fire();
-        else if (key == EscKey)
+        else if (key == common::EscKey)
             return key;
     }
 
@@ -189,7 +182,7 @@ void PlayDeepwallow(uint8_t play_type, uint8_t range_choice, uint8_t order_type)
     const score::Settings settings = {play_type, range_choice, 0, order_type};
     while (!score::RoundBookkeeping(score::Game::Deepwallow, counters, settings)) {
         // Esc, in a round or after it, leaves without counting the round.
-        if (PlayRound(play_type, range_choice, order_type, counters) == EscKey) return;
+        if (PlayRound(play_type, range_choice, order_type, counters) == common::EscKey) return;
         counters.RoundWon = Round.won;
     }
 }

@@ -17,10 +17,6 @@
 namespace fizzletop {
 namespace {
 
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-constexpr uint8_t RightCode = 77;  // the Right arrow's code, and M
-constexpr uint8_t LeftCode = 75;   // the Left arrow's code, and K
 constexpr uint8_t LessKey = ',';
 constexpr uint8_t GreaterKey = '.';
 
@@ -153,9 +149,9 @@ uint8_t PlayKey()
     uint8_t key = platform::UpCase(platform::ReadKey());
     if (key == 0) key = platform::ReadKey();
     const auto column_step = static_cast<int16_t>(((common::MaxX + 1u) * 2) / 20);
-    if (key == SpaceKey || key == RightCode) {
+    if (key == common::SpaceKey || key == common::RightKey) {
         MoveGun(column_step);
-    } else if (key == LeftCode) {
+    } else if (key == common::LeftKey) {
         MoveGun(static_cast<int16_t>(-column_step));
     } else if (key == LessKey) {
         if (ShotHitsTheStarOnShow()) JudgeLess();
@@ -245,7 +241,7 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     SetUpRound(play_type, range_choice, speed_level, counters);
 
     common::FlushKeys();
-    if (platform::ReadKey() == EscKey) return Ending::Esc;
+    if (platform::ReadKey() == common::EscKey) return Ending::Esc;
     // All the stars vanish but the one on show.
     for (int i = 0; i < StarCount; ++i)
         if (Round.stars[static_cast<size_t>(i)].done == 0) PutStar(i);
@@ -265,16 +261,16 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
         key = PlayKey();
         ShiftKeys();
         counters.RoundWon = AllDone() ? 1 : 0;
-    } while (key != EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
+    } while (key != common::EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
              Round.countdown != 0);
 
-    if (key == EscKey) return Ending::Esc;
+    if (key == common::EscKey) return Ending::Esc;
     if (Round.countdown == 0) return Ending::TimeUp;
     AnswersDisplay();
     if (counters.RoundWon != 0) LineUp();
     platform::NoSound();
     common::FlushKeys();
-    return ReadGameKey() == EscKey ? Ending::Esc : Ending::Next;
+    return ReadGameKey() == common::EscKey ? Ending::Esc : Ending::Next;
 }
 
 }  // namespace

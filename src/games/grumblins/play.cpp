@@ -13,14 +13,6 @@
 namespace grumblins {
 namespace {
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-// Extended codes, which the capital letters H, K and M share.
-constexpr uint8_t UpKey = 72;
-constexpr uint8_t LeftKey = 75;
-constexpr uint8_t RightKey = 77;
-
 constexpr uint16_t StepHz = 131;
 constexpr uint16_t HitHz = 1047;
 constexpr uint8_t WrongBuzzTicks = 4;
@@ -105,13 +97,13 @@ Outcome RunRound(uint8_t step_limit)
             return Outcome::Lost;
         if (platform::KeyPressed()) {
             const uint8_t key = common::ReadGameKey();
-            if (key == SpaceKey || key == RightKey) {
+            if (key == common::SpaceKey || key == common::RightKey) {
                 MoveJug(static_cast<int16_t>(Round.layout.column_width));
-            } else if (key == LeftKey) {
+            } else if (key == common::LeftKey) {
                 MoveJug(static_cast<int16_t>(-Round.layout.column_width));
-            } else if (key == EnterKey || key == UpKey) {
+            } else if (key == common::EnterKey || key == common::UpKey) {
                 if (!Fire()) return Outcome::Lost;
-            } else if (key == EscKey) {
+            } else if (key == common::EscKey) {
                 return Outcome::Left;
             }
         }
@@ -151,7 +143,7 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     EndOfRoundScale();
     CelebrationFlight(FlightTempoTicks);
     common::FlushKeys();
-    return common::ReadGameKey() == EscKey ? Outcome::Left : Outcome::Won;
+    return common::ReadGameKey() == common::EscKey ? Outcome::Left : Outcome::Won;
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 namespace rumbledum {
 namespace {
 
-constexpr uint8_t EscKey = 27;
 // F1 to F10 give 0, then these codes.
 constexpr uint8_t F1Code = 59;
 constexpr uint8_t F10Code = 68;
@@ -238,9 +237,9 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         }
         // Every key counts: a train that stands in order from the start leaves on the first.
         in_order = Round.train_values == Round.sorted_values;
-    } while (key != EscKey && !in_order);
+    } while (key != common::EscKey && !in_order);
 
-    if (key != EscKey) {
+    if (key != common::EscKey) {
         common::WaitTicks(PauseTicks);
         DepartureTune(DepartureTempo);
         common::FlushKeys();
@@ -325,7 +324,7 @@ void DepartureTune(uint8_t tempo)
 
 void PlayRumbledum(uint8_t play_type, uint8_t range_choice)
 {
-    while (PlayRound(play_type, range_choice) != EscKey) {
+    while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }
 

@@ -14,10 +14,6 @@
 namespace tanglewick {
 namespace {
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-
 // The third wrong target loses the round.
 constexpr uint8_t ChancesLost = 3;
 constexpr uint8_t BuzzTicks = 4;
@@ -176,11 +172,11 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         // Keys typed while the dart flew or a sound ran are lost.
         common::FlushKeys();
         key = ReadGameKey();
-        if (key == SpaceKey)
+        if (key == common::SpaceKey)
             MoveDart();
-        else if (key == EnterKey)
+        else if (key == common::EnterKey)
             Fire();
-    } while (key != EscKey && Round.hits < 5 && Round.misses < ChancesLost);
+    } while (key != common::EscKey && Round.hits < 5 && Round.misses < ChancesLost);
 
     if (Round.hits == 5) {
         CelebrateWin();
@@ -207,7 +203,7 @@ void PickFiveValues(uint8_t range_choice)
 
 void PlayTanglewick(uint8_t play_type, uint8_t range_choice)
 {
-    while (PlayRound(play_type, range_choice) != EscKey) {
+    while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }
 
