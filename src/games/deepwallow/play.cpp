@@ -30,13 +30,6 @@ uint16_t DrawOneNumber(uint8_t play_type, uint8_t range_choice)
     return platform::Random(RangeSizes[range_choice - 1u]);
 }
 
-// A key as the arcade games take it: an extended key counts as its code.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
-
 // The column under the submarine.
 int SubmarineColumn()
 {
@@ -142,7 +135,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
     while (Round.won == 0 && Round.torpedoes > 0) {
         // Keys typed while a torpedo flew or a sound ran are lost.
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
         if (key == common::SpaceKey || key == common::RightKey)
             MoveSubmarine(1);
         else if (key == common::LeftKey)
@@ -156,7 +149,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
     EndRound();
     platform::NoSound();
     common::FlushKeys();
-    return ReadGameKey();
+    return common::ReadGameKey();
 }
 
 }  // namespace

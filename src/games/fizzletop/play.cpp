@@ -176,13 +176,6 @@ void ShiftKeys()
     fire = {};
 }
 
-// An extended key counts as its code.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
-
 // How a round ended.
 enum class Ending : uint8_t { Esc, TimeUp, Next };
 
@@ -270,7 +263,7 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     if (counters.RoundWon != 0) LineUp();
     platform::NoSound();
     common::FlushKeys();
-    return ReadGameKey() == common::EscKey ? Ending::Esc : Ending::Next;
+    return common::ReadGameKey() == common::EscKey ? Ending::Esc : Ending::Next;
 }
 
 }  // namespace

@@ -200,13 +200,6 @@ struct CarsReleased {
     ~CarsReleased() { ReleaseCars(); }
 };
 
-// A key with its second byte for an extended key.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
-
 // One round, from a fresh screen to the last key; returns that key.
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
@@ -243,7 +236,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         common::WaitTicks(PauseTicks);
         DepartureTune(DepartureTempo);
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
     }
     return key;
 }

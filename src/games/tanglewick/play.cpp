@@ -42,13 +42,6 @@ uint16_t DrawValue(uint8_t range_choice)
     return static_cast<uint16_t>(platform::Random(count) + range.first);
 }
 
-// A key as the arcade games take it: an extended key counts as its code.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
-
 // Puts the dart with XOR with its centre at (x, y): drawn, or the same call again erases it.
 void PutDart(int16_t x, int16_t y)
 {
@@ -171,7 +164,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     do {
         // Keys typed while the dart flew or a sound ran are lost.
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
         if (key == common::SpaceKey)
             MoveDart();
         else if (key == common::EnterKey)
@@ -181,7 +174,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     if (Round.hits == 5) {
         CelebrateWin();
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
     }
     return key;
 }
