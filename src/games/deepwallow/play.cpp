@@ -20,14 +20,13 @@ constexpr uint16_t RiseHz = 784;
 // The phrase of the tune that greets the secret ship.
 constexpr uint8_t FoundPhrase = 10;
 
-// How many numbers a draw chooses from, by range (the frame passes 1 to 3).
-constexpr std::array<uint16_t, 3> RangeSizes = {10, 100, 1000};
+// The ranges of the menu's letters A to C (the frame passes 1 to 3).
+constexpr std::array<common::ValueRange, 3> NumberRanges = {{{10, 0}, {100, 0}, {1000, 0}}};
 
+// Dominoes draw from the first range.
 uint16_t DrawOneNumber(uint8_t play_type, uint8_t range_choice)
 {
-    if (play_type == 1 || range_choice < 1 || range_choice > RangeSizes.size())
-        return platform::Random(10);
-    return platform::Random(RangeSizes[range_choice - 1u]);
+    return common::DrawInRange(NumberRanges, play_type == 1 ? 1 : range_choice);
 }
 
 // The column under the submarine.

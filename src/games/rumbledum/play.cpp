@@ -26,14 +26,13 @@ constexpr uint8_t MoveWaitTicks = 2;
 constexpr uint8_t PauseTicks = 9;
 constexpr uint8_t DepartureTempo = 6;
 
-// Values of a range: Random(count).
-constexpr std::array<uint16_t, 3> RangeCounts = {10, 100, 1000};
+// The ranges of the menu's letters A to C.
+constexpr std::array<common::ValueRange, 3> NumberRanges = {{{10, 0}, {100, 0}, {1000, 0}}};
 
 uint16_t DrawValue(uint8_t play_type, uint8_t range_choice)
 {
     // The frame passes range 1 with Dominoes, and 1 to 3 with Numbers.
-    const bool ranged = play_type == 2 && range_choice >= 1 && range_choice <= RangeCounts.size();
-    return platform::Random(RangeCounts[ranged ? range_choice - 1u : 0]);
+    return common::DrawInRange(NumberRanges, play_type == 2 ? range_choice : 1);
 }
 
 // A length of the departure tune, in terms of its tempo T and S = T div 3:

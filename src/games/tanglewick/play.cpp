@@ -22,24 +22,19 @@ constexpr uint8_t WinPauseTicks = 4;
 // The length unit of the sinking figures' tune.
 constexpr uint8_t DescentUnitTicks = 5;
 
-// Values of a range: Random(count) + first. Range 6's count depends on the display.
-struct ValueRange {
-    uint16_t count = 5;
-    uint16_t first = 1;
-};
-constexpr std::array<ValueRange, 6> ValueRanges = {
+// The ranges of the menu's letters A to F. Range 6's count depends on the display.
+constexpr std::array<common::ValueRange, 6> ValueRanges = {
     {{5, 1}, {5, 0}, {5, 5}, {10, 0}, {100, 0}, {5, 3}}};
 // Hercules draws polygons of up to nine sides.
 constexpr uint16_t HercSideCounts = 7;
+constexpr uint8_t PolygonRange = 6;
 
 uint16_t DrawValue(uint8_t range_choice)
 {
-    // The frame passes 1 to 6.
-    const size_t row =
-        range_choice >= 1 && range_choice <= ValueRanges.size() ? range_choice - 1u : 0;
-    const ValueRange& range = ValueRanges[row];
-    const uint16_t count = row == 5 && common::OnHercules() ? HercSideCounts : range.count;
-    return static_cast<uint16_t>(platform::Random(count) + range.first);
+    if (range_choice == PolygonRange && common::OnHercules())
+        return static_cast<uint16_t>(platform::Random(HercSideCounts) +
+                                     ValueRanges[PolygonRange - 1u].first);
+    return common::DrawInRange(ValueRanges, range_choice);
 }
 
 // Puts the dart with XOR with its centre at (x, y): drawn, or the same call again erases it.
