@@ -5,6 +5,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/blimpola/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -73,18 +74,10 @@ void Fire()
     }
 }
 
-// Frees the round's sprites however the round ends: Esc, the key after a win, or a Halt.
-struct SpritesReleased {
-    SpritesReleased() = default;
-    SpritesReleased(const SpritesReleased&) = delete;
-    SpritesReleased& operator=(const SpritesReleased&) = delete;
-    ~SpritesReleased() { ReleaseSprites(); }
-};
-
 // One round, from a fresh screen to the last key; returns that key.
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
-    const SpritesReleased release;
+    const drawing::ImagesReleased release(Round.sprites);
     platform::ClearDevice();
     Round.play_type = play_type;
     Round.layout = MakeLayout();

@@ -5,6 +5,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/deepwallow/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -99,19 +100,11 @@ void EndRound()
     if (Round.won != 0) Parade();
 }
 
-// Frees the round's images however the round ends: Esc, the key after the end, or a Halt.
-struct ImagesReleased {
-    ImagesReleased() = default;
-    ImagesReleased(const ImagesReleased&) = delete;
-    ImagesReleased& operator=(const ImagesReleased&) = delete;
-    ~ImagesReleased() { ReleaseImages(); }
-};
-
 // One round, from a fresh screen to the last key; returns that key.
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
                   const score::Counters& counters)
 {
-    const ImagesReleased release;
+    const drawing::ReleasedOnExit release(ReleaseImages);
     Round.play_type = play_type;
     Round.torpedoes = FullTorpedoes;
     Round.won = 0;

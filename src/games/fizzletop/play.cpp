@@ -6,6 +6,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/fizzletop/scene.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -67,14 +68,6 @@ void PlayViewport(bool strip)
     platform::SetViewPort(0, static_cast<int16_t>(h + 5), static_cast<int16_t>(common::MaxX),
                           bottom, platform::ClipOn);
 }
-
-// Frees the round's sprites however the round ends: Esc, the key after it, or a Halt.
-struct SpritesReleased {
-    SpritesReleased() = default;
-    SpritesReleased(const SpritesReleased&) = delete;
-    SpritesReleased& operator=(const SpritesReleased&) = delete;
-    ~SpritesReleased() { ReleaseSprites(); }
-};
 
 void Wrong()
 {
@@ -229,7 +222,7 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
                  score::Counters& counters)
 {
-    const SpritesReleased release;
+    const drawing::ReleasedOnExit release(ReleaseSprites);
     const bool strip = speed_level != 0;
     SetUpRound(play_type, range_choice, speed_level, counters);
 

@@ -3,6 +3,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/grumblins/scene.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -80,14 +81,6 @@ bool Fire()
     return Round.wrong_shots < 1;
 }
 
-// Frees the round's sprites however the round ends: Esc, a loss, the key after a win, a Halt.
-struct SpritesReleased {
-    SpritesReleased() = default;
-    SpritesReleased(const SpritesReleased&) = delete;
-    SpritesReleased& operator=(const SpritesReleased&) = delete;
-    ~SpritesReleased() { ReleaseSprites(); }
-};
-
 // The invaders drift down while the child moves the jug and fires, until the round ends.
 Outcome RunRound(uint8_t step_limit)
 {
@@ -115,7 +108,7 @@ Outcome RunRound(uint8_t step_limit)
 Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
                   const score::Counters& counters)
 {
-    const SpritesReleased release;
+    const drawing::ImagesReleased release(Round.sprites);
     const uint8_t step_limit = StepLimit(speed_level);
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Grumblins, counters);

@@ -7,6 +7,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/rumbledum/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -191,18 +192,10 @@ void DropToRails(size_t k)
     common::ToneTicks(MoveToneHz);
 }
 
-// Frees the round's images however the round ends: Esc, the key after the tune, or a Halt.
-struct CarsReleased {
-    CarsReleased() = default;
-    CarsReleased(const CarsReleased&) = delete;
-    CarsReleased& operator=(const CarsReleased&) = delete;
-    ~CarsReleased() { ReleaseCars(); }
-};
-
 // One round, from a fresh screen to the last key; returns that key.
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
-    const CarsReleased release;
+    const drawing::ReleasedOnExit release(ReleaseCars);
     platform::ClearDevice();
     // Hercules has no palette, and the suite never sets one there.
     if (!common::OnHercules()) common::SetGamePalette(0);
