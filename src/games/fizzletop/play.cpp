@@ -2,7 +2,6 @@
 #include "games/fizzletop/play.h"
 
 #include <array>
-#include <string_view>
 
 #include "common/display.h"
 #include "common/helpers.h"
@@ -25,23 +24,24 @@ constexpr uint8_t CountdownStart = 90;
 // The last countdown steps, those that bring it below this, buzz.
 constexpr uint8_t BuzzBelow = 10;
 
-// What a speed level sets: the chances, the ticks of a countdown step and the strip's name.
+// What a speed level sets: the chances and the ticks of a countdown step; the strip shows the
+// level's name from score::SpeedNames.
 struct Speed {
     uint8_t chances = 4;
     uint16_t step_ticks = 0;
-    std::string_view name;
 };
-constexpr std::array<Speed, 5> Speeds = {{
-    {4, 65535, "NO TIME LIMIT"},  // a step an hour: no limit in practice
-    {4, 9, "BEGINNER"},
-    {3, 6, "APPRENTICE"},
-    {2, 3, "QUALIFIED"},
-    {1, 2, "EXPERT"},
+constexpr std::array<Speed, score::SpeedNames.size()> Speeds = {{
+    {4, 65535},  // a step an hour: no limit in practice
+    {4, 9},
+    {3, 6},
+    {2, 3},
+    {1, 2},
 }};
 
-const Speed& SpeedOf(uint8_t speed_level)
+// The speed levels are 0 to 4; anything else plays as 0.
+uint8_t KnownSpeed(uint8_t speed_level)
 {
-    return Speeds[speed_level < Speeds.size() ? speed_level : 0];
+    return speed_level < Speeds.size() ? speed_level : 0;
 }
 
 // Values are drawn from 0 up to one less than this, by range; Dominoes always 0..9.
@@ -175,7 +175,7 @@ enum class Ending : uint8_t { Esc, TimeUp, Next };
 void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
                 const score::Counters& counters)
 {
-    const Speed& speed = SpeedOf(speed_level);
+    const Speed& speed = Speeds[KnownSpeed(speed_level)];
     const bool strip = speed_level != 0;
     Round.play_type = play_type;
     Round.chances_left = speed.chances;
@@ -187,7 +187,7 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     score::ScoreHeader(score::Game::Fizzletop, counters);
     PlayViewport(false);
     if (strip) {
-        CountdownFooter(speed.name, "COUNTDOWN", common::Ink2);
+        CountdownFooter(score::SpeedNames[KnownSpeed(speed_level)], "COUNTDOWN", common::Ink2);
         WriteCountdown(Round.countdown, common::Ink3);
         PlayViewport(true);
     }
