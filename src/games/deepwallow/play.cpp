@@ -148,17 +148,9 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
 
 void ChooseTenNumbers(uint8_t play_type, uint8_t range_choice)
 {
-    for (size_t i = 0; i < Round.numbers.size(); ++i) {
-        uint16_t number = 0;
-        bool repeat = false;
-        do {
-            number = DrawOneNumber(play_type, range_choice);
-            repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.work[j] == number;
-        } while (repeat);
-        Round.numbers[i] = number;
-        Round.work[i] = number;
-    }
+    common::DrawDistinct(Round.numbers, Round.work, [play_type, range_choice] {
+        return DrawOneNumber(play_type, range_choice);
+    });
 }
 
 void PlayDeepwallow(uint8_t play_type, uint8_t range_choice, uint8_t order_type)

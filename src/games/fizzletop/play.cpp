@@ -264,16 +264,7 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 void PickTenValues(uint8_t play_type, uint8_t range_choice)
 {
     const uint16_t size = RangeSize(play_type, range_choice);
-    for (size_t i = 0; i < Round.star_value.size(); ++i) {
-        uint16_t value = 0;
-        bool repeat = false;
-        do {
-            value = platform::Random(size);
-            repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.star_value[j] == value;
-        } while (repeat);
-        Round.star_value[i] = value;
-    }
+    common::DrawDistinct(Round.star_value, [size] { return platform::Random(size); });
 }
 
 bool LeftShiftDown()

@@ -237,16 +237,8 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 
 void ChooseTrainValues(uint8_t play_type, uint8_t range_choice)
 {
-    for (size_t i = 0; i < TrainLength; ++i) {
-        uint16_t value = 0;
-        bool repeat = false;
-        do {
-            value = DrawValue(play_type, range_choice);
-            repeat = std::find(Round.train_values.begin(), Round.train_values.begin() + i, value) !=
-                     Round.train_values.begin() + i;
-        } while (repeat);
-        Round.train_values[i] = value;
-    }
+    common::DrawDistinct(Round.train_values,
+                         [play_type, range_choice] { return DrawValue(play_type, range_choice); });
 }
 
 void ReverseFront(uint8_t n)

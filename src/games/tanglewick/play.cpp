@@ -178,15 +178,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 
 void PickFiveValues(uint8_t range_choice)
 {
-    std::array<uint16_t, 5>& values = Round.target_value;
-    for (size_t i = 0; i < values.size(); ++i) {
-        bool repeat = false;
-        do {
-            values[i] = DrawValue(range_choice);
-            repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || values[j] == values[i];
-        } while (repeat);
-    }
+    common::DrawDistinct(Round.target_value, [range_choice] { return DrawValue(range_choice); });
 }
 
 void PlayTanglewick(uint8_t play_type, uint8_t range_choice)
