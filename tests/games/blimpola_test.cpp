@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "support/looking.h"
 #include "support/play_watch.h"
+#include "support/round_ending.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -30,16 +31,16 @@ using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
 using testing_support::Decide;
+using testing_support::EndingRun;
 using testing_support::Keys;
 using testing_support::Look;
 using testing_support::MarkTones;
+using testing_support::NineOClockUs;
 using testing_support::TestMachine;
 using testing_support::Tone;
 using testing_support::TonesAfterBlips;
 using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
-
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 
 // The play viewport's top-left corner on the screen.
 constexpr int ViewLeft = testing_support::PlayViewLeft;
@@ -361,14 +362,12 @@ class Endings : public ::testing::TestWithParam<Ending> {};
 TEST_P(Endings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); })).Then(e.keys);
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
+    child.Then(e.keys);
     EXPECT_EQ(Play(pc, 4, 2), e.exit_code);
-    EXPECT_EQ(live_in_round, static_cast<int>(blimpola::SpriteCount));
+    EXPECT_EQ(run.live_in_round, static_cast<int>(blimpola::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
     const auto& log = pc.SpeakerLog();
     EXPECT_EQ(log.empty() ? 0 : log.back().hz, e.sounding_hz);

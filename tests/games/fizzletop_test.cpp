@@ -18,6 +18,7 @@
 #include "score/score.h"
 #include "shell/startup.h"
 #include "support/listening.h"
+#include "support/round_ending.h"
 #include "support/screen_text.h"
 #include "support/test_machine.h"
 
@@ -29,7 +30,9 @@ using fizzletop::StarCount;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::EndingRun;
 using testing_support::GraphicText;
+using testing_support::NineOClockUs;
 using testing_support::TestMachine;
 using testing_support::Tone;
 namespace Key = testing_support::Key;
@@ -37,7 +40,6 @@ namespace Key = testing_support::Key;
 using Keys = std::vector<BiosKey>;
 using Decide = std::function<Keys()>;
 
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 constexpr int BlocksInARound = 12;  // ten stars, the shot and the gun
 
 // The play viewport's top-left corner on the screen: under the title strip, from x = 0.
@@ -805,15 +807,12 @@ class FizzletopEndings : public ::testing::TestWithParam<Ending> {};
 TEST_P(FizzletopEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); }));
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
     e.play(child);
     EXPECT_EQ(Play(pc, 2, 3, 4), e.exit_code);
-    EXPECT_EQ(live_in_round, BlocksInARound);
+    EXPECT_EQ(run.live_in_round, BlocksInARound);
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 

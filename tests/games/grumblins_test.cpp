@@ -16,6 +16,7 @@
 #include "score/score.h"
 #include "shell/startup.h"
 #include "support/listening.h"
+#include "support/round_ending.h"
 #include "support/screen_text.h"
 #include "support/test_machine.h"
 
@@ -26,7 +27,9 @@ using grumblins::Sprite;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::EndingRun;
 using testing_support::GraphicText;
+using testing_support::NineOClockUs;
 using testing_support::SpeakerSpy;
 using testing_support::TestMachine;
 using testing_support::Tone;
@@ -36,7 +39,6 @@ namespace Key = testing_support::Key;
 using Keys = std::vector<BiosKey>;
 using Decide = std::function<Keys()>;
 
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 constexpr uint16_t StepHz = 131;
 
 // The play viewport's top-left corner on the screen.
@@ -858,15 +860,12 @@ class GrumblinsEndings : public ::testing::TestWithParam<Ending> {};
 TEST_P(GrumblinsEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); }));
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
     e.script(child);
     EXPECT_EQ(Play(pc, 4, 2), e.exit_code);
-    EXPECT_EQ(live_in_round, static_cast<int>(grumblins::SpriteCount));
+    EXPECT_EQ(run.live_in_round, static_cast<int>(grumblins::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
     if (e.exit_code == 0) {
         EXPECT_EQ(platform::Pc().speaker.hz, 0);
