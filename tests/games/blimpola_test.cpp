@@ -18,6 +18,7 @@
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/looking.h"
 #include "support/play_watch.h"
 #include "support/round_ending.h"
@@ -537,17 +538,7 @@ int PipsShown(const TestMachine& pc, int k)
     return pips;
 }
 
-struct DominoCase {
-    Display display;
-    uint8_t play_type;
-    uint8_t range_choice;
-};
-
-void PrintTo(const DominoCase& d, std::ostream* os)
-{
-    *os << (d.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(d.play_type)
-        << " range " << int(d.range_choice);
-}
+using DominoCase = testing_support::GameCase;
 
 class Dominoes : public ::testing::TestWithParam<DominoCase> {};
 

@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "score/score.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/listening.h"
 #include "support/round_ending.h"
 #include "support/screen_text.h"
@@ -291,17 +292,7 @@ std::vector<Tone> PhraseTones(int first, int last)
 
 // ---- The round played right ----------------------------------------------
 
-struct WinCase {
-    Display display;
-    uint8_t play_type;
-    uint8_t range_choice;
-};
-
-void PrintTo(const WinCase& w, std::ostream* os)
-{
-    *os << (w.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(w.play_type)
-        << " range " << int(w.range_choice);
-}
+using WinCase = testing_support::GameCase;
 
 class FizzletopRightAnswers : public ::testing::TestWithParam<WinCase> {};
 

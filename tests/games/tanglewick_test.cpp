@@ -16,6 +16,7 @@
 #include "host/screen_image.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/play_watch.h"
 #include "support/round_ending.h"
 #include "support/test_machine.h"
@@ -379,17 +380,7 @@ TEST(Tanglewick, DominoesShowTheirValueInPipsAndZeroIsTheFirstToHit)
 
 // ---- Shooting --------------------------------------------------------------
 
-struct PlayCase {
-    Display display;
-    uint8_t play_type;
-    uint8_t range_choice;
-};
-
-void PrintTo(const PlayCase& c, std::ostream* os)
-{
-    *os << (c.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(c.play_type)
-        << " range " << int(c.range_choice);
-}
+using PlayCase = testing_support::GameCase;
 
 class InOrder : public ::testing::TestWithParam<PlayCase> {};
 
