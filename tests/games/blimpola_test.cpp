@@ -490,16 +490,7 @@ TEST(Blimpola, KeysTypedWhileAHitBurstsAreLost)
 }
 
 // What each range gives, drawn many times over.
-struct RangeCase {
-    uint8_t range_choice;
-    uint16_t low;
-    uint16_t high;
-};
-
-void PrintTo(const RangeCase& r, std::ostream* os)
-{
-    *os << "range " << int(r.range_choice);
-}
+using testing_support::RangeCase;
 
 class Ranges : public ::testing::TestWithParam<RangeCase> {};
 
@@ -508,17 +499,11 @@ TEST_P(Ranges, GiveFiveDistinctValuesOfTheRange)
     const RangeCase r = GetParam();
     TestMachine pc(Display::Cga);
     platform::Randomize();
-    std::set<uint16_t> seen;
-    for (int draw = 0; draw < 200; ++draw) {
-        blimpola::ChooseTargetValues(r.range_choice);
-        const std::set<uint16_t> values(Round.v.begin(), Round.v.end());
-        ASSERT_EQ(values.size(), 5u) << "draw " << draw;
-        EXPECT_GE(*values.begin(), r.low);
-        EXPECT_LE(*values.rbegin(), r.high);
-        seen.insert(values.begin(), values.end());
-    }
     // Over many draws every value of the range comes up, also the digits range 4 leaves out.
-    EXPECT_EQ(seen.size(), static_cast<size_t>(r.high - r.low + 1));
+    testing_support::ExpectFiveDistinctCoveringTheRange(r, 200, [&r] {
+        blimpola::ChooseTargetValues(r.range_choice);
+        return Round.v;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Blimpola, Ranges,

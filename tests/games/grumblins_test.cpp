@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "score/score.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/listening.h"
 #include "support/round_ending.h"
 #include "support/screen_text.h"
@@ -892,16 +893,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The numbers --------------------------------------------------------------------------
 
-struct RangeCase {
-    uint8_t range_choice;
-    uint16_t low;
-    uint16_t high;
-};
-
-void PrintTo(const RangeCase& r, std::ostream* os)
-{
-    *os << "range " << int(r.range_choice);
-}
+using testing_support::RangeCase;
 
 class GrumblinsRanges : public ::testing::TestWithParam<RangeCase> {};
 
@@ -910,16 +902,10 @@ TEST_P(GrumblinsRanges, GiveFiveDistinctNumbersOfTheRange)
     const RangeCase r = GetParam();
     TestMachine pc(Display::Cga);
     platform::Randomize();
-    std::set<uint16_t> seen;
-    for (int draw = 0; draw < 400; ++draw) {
+    testing_support::ExpectFiveDistinctCoveringTheRange(r, 400, [&r] {
         grumblins::ChooseFiveNumbers(r.range_choice);
-        const std::set<uint16_t> values(Round.numbers.begin(), Round.numbers.end());
-        ASSERT_EQ(values.size(), 5u) << "draw " << draw;
-        EXPECT_GE(*values.begin(), r.low);
-        EXPECT_LE(*values.rbegin(), r.high);
-        seen.insert(values.begin(), values.end());
-    }
-    EXPECT_EQ(seen.size(), static_cast<size_t>(r.high - r.low + 1));
+        return Round.numbers;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Grumblins, GrumblinsRanges,
