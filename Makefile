@@ -5,12 +5,18 @@ BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install deb deb-check clean
+.PHONY: play test deps build asan install deb deb-check clean web web-serve
+
+# The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
+WEB_PACKAGES := emscripten chromium
+WEB_BUILD := build/web-cmake
+PORT ?= 8080
 
 play: build
 	./$(BUILD)/gtn $(ARGS)
 
-test: build
+# Once `make web` has built the page, the tests take it along.
+test: build $(if $(wildcard build/web/index.html),web)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 asan:
@@ -46,6 +52,15 @@ deps:
 	    echo "missing packages; run:  sudo apt-get install -y$$missing"; exit 1; \
 	  fi; \
 	fi
+
+web:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)$$(command -v npm >/dev/null || echo ' npm')"
+	@[ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund)
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	node tests/web/serve.mjs build/web $(PORT)
 
 clean:
 	rm -rf build

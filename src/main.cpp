@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "common/display.h"
-#include "host/headless_host.h"
 #include "host/options.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web_host.h"
+#else
+#include "host/headless_host.h"
 #include "host/sdl_host.h"
+#endif
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "shell/startup.h"
@@ -61,6 +65,13 @@ int main(int argc, char** argv)
     }
 
     int code = 0;
+#ifdef __EMSCRIPTEN__
+    // The page: its own keys, canvas and audio graph, the local time of day.
+    host::WebHost web(*options);
+    code = RunSystem(
+        web, *options,
+        options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
+#else
     if (options->headless) {
         auto steps = host::ParseKeyScript(options->keys, error);
         if (!steps) {
@@ -69,7 +80,8 @@ int main(int argc, char** argv)
         }
         host::HeadlessHost headless({options->shots, options->trace, options->wav,
                                      options->max_ticks, options->phosphor, options->frames,
-                                     options->video, options->colours});
+                                     options->video, options->colours,
+                                     static_cast<float>(options->volume) / 100, options->cone});
         headless.Append(std::move(*steps));
         code = RunSystem(headless, *options, options->start_time_of_day_us);
         headless.Finish(code);
@@ -87,6 +99,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+#endif
     std::cout.flush();
     return code;
 }

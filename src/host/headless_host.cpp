@@ -314,7 +314,7 @@ void HeadlessHost::Finish(int exit_code)
         video_.reset();
     }
     if (config_.wav_path.empty()) return;
-    SpeakerSynth synth(WavRateHz, 0.5f, false);
+    SpeakerSynth synth(WavRateHz, config_.volume, config_.cone);
     for (const SpeakerEvent& e : speaker_log_) synth.Push(e.micros, e.hz);
     const size_t frames = static_cast<size_t>(now_us_ * WavRateHz / 1000000);
     std::vector<float> samples(frames);

@@ -48,6 +48,8 @@ struct HeadlessConfig {
     std::string frames_dir;  // every presented frame as a PNG
     std::string video_path;  // the run as an animated PNG
     ColourView colours = ColourView::Normal;
+    float volume = 0.7f;  // the WAV's level, 0..1, as the window's at the same --volume
+    bool cone = false;    // the WAV through the speaker filter
 };
 
 class HeadlessHost : public platform::Host {

@@ -44,6 +44,9 @@ class PresentSchedule {
     // The last picture presented, and whether there was one.
     const ScreenImage& Picture() const { return picture_; }
     bool Presented() const { return presented_; }
+    // The screen's serial when the schedule last looked at it: the picture shown is up to date
+    // when this is the machine's serial now.
+    uint64_t LookedSerial() const { return looked_serial_; }
 
     static bool BlinkVisible(uint64_t micros) { return (micros / BlinkPhaseUs) % 2 == 0; }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -36,15 +37,21 @@ void SetWindowIcon(SDL_Window* window)
     SDL_FreeSurface(surface);
 }
 
-// The sound card plays this far behind the program, so that the program's
-// tone changes, stamped with their time, reach the synthesizer before it
-// renders their moment.
-constexpr uint64_t AudioLagUs = 20000;
-// The card's clock and ours drift apart, and callbacks come in bursts; past
-// this the stream is brought back to the lag.
-constexpr uint64_t AudioSlackUs = 15000;
 constexpr int AudioWantRateHz = 48000;
-constexpr int AudioBufferFrames = 480;  // 10 ms at 48 kHz
+// 10 ms at 48 kHz.
+constexpr int AudioBufferFrames = 480;
+// How much a sound server keeps queued, in milliseconds.
+constexpr const char* AudioServerQueueMs = "40";
+// The longest the end of the program waits for a tone to fade out and the
+// audio thread to fall asleep.
+constexpr uint64_t FadeOutWaitUs = 40000;
+// How long the audio thread, woken to close, waits before it returns to SDL.
+constexpr uint64_t ClosingHandOverUs = 2000;
+// How long the sound server still plays what it holds once the fade is given
+// to SDL, beyond the two buffers that SDL waits for itself.
+constexpr uint64_t FadePlayOutUs = 15000;
+// A tone that ended this recently may still be on its way to the card.
+constexpr uint64_t RecentChangeUs = 100000;
 
 // A sleep ends up to this much late; the rest of a precise sleep is spun.
 constexpr uint64_t SleepOvershootUs = 200;
@@ -218,20 +225,69 @@ SdlHost::SdlHost(const Options& options)
 {
 }
 
+// The speaker's stream and how the audio thread sleeps while it has nothing to play.
+struct SdlHost::AudioLink {
+    explicit AudioLink(std::chrono::steady_clock::time_point start_at) : start(start_at) {}
+    uint64_t Microseconds() const
+    {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
+    }
+    bool Asleep()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return asleep;
+    }
+
+    const std::chrono::steady_clock::time_point start;
+    // Made for the card as it was opened, before it is unpaused and calls back.
+    std::optional<SpeakerStream> stream;
+    // While the speaker has nothing to play the audio thread sleeps, and the
+    // program's next tone wakes it.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool asleep = false;
+    bool closing = false;
+};
+
 SdlHost::~SdlHost()
 {
     if (audio_device_ != 0) {
-        // Let the stream play on to silence before the card is closed, so that
-        // a tone does not stop with a click.
+        // A tone still sounding fades out over a few milliseconds, and the card
+        // plays the fade, before it is closed.
+        const bool heard = sounding_ || Microseconds() < last_change_us_ + RecentChangeUs;
         Silence();
-        const uint64_t give_up = Microseconds() + 4 * AudioLagUs;
-        while (synth_->RenderedMicros() < silent_from_us_ + 2000 && Microseconds() < give_up)
-            SleepUntil(Microseconds() + 2000, false);
-        SDL_CloseAudioDevice(audio_device_);
+        audio_->stream->FadeOut();
+        // The audio thread is closed while it sleeps in the callback: running,
+        // it may be held inside SDL until the sound server asks for more.
+        const uint64_t give_up = Microseconds() + FadeOutWaitUs;
+        while (!audio_->Asleep() && Microseconds() < give_up)
+            SleepUntil(Microseconds() + 1000, false);
+        // SDL lets the card play two buffers more before it closes it; the
+        // sound server holds more than that.
+        if (heard && audio_->stream->FadedOut()) SleepUntil(Microseconds() + FadePlayOutUs, false);
+        const bool asleep = audio_->Asleep();
+        {
+            const std::lock_guard<std::mutex> lock(audio_->mutex);
+            audio_->closing = true;
+        }
+        audio_->wake.notify_one();
+        if (asleep) {
+            SDL_CloseAudioDevice(audio_device_);
+        } else {
+            // The card has not asked for sound for a while: its thread is held
+            // inside SDL, and closing would wait for it.
+            audio_left_open_ = true;
+            static_cast<void>(audio_.release());
+        }
     }
     SDL_FreeSurface(shadow_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (audio_left_open_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    else
+        SDL_Quit();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     Signalled = 0;
@@ -289,6 +345,11 @@ bool SdlHost::OpenDisplay(std::string& error)
 void SdlHost::OpenAudio()
 {
     SilenceAlsaComplaints();
+    // A sound server would keep only one buffer queued for us, and a busy
+    // machine that keeps the audio thread waiting longer breaks the sound up.
+    // A deeper queue there is heard that much later, but whole; a user's own
+    // setting stays.
+    setenv("PULSE_LATENCY_MSEC", AudioServerQueueMs, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = AudioWantRateHz;
@@ -296,45 +357,45 @@ void SdlHost::OpenAudio()
     want.channels = 1;
     want.samples = AudioBufferFrames;
     want.callback = &SdlHost::AudioCallback;
-    want.userdata = this;
+    audio_ = std::make_unique<AudioLink>(start_);
+    want.userdata = audio_.get();
     SDL_AudioSpec have{};
     audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (audio_device_ == 0) return;
+    if (audio_device_ == 0) {
+        audio_.reset();
+        return;
+    }
     audio_rate_hz_ = have.freq;
-    synth_ = std::make_unique<SpeakerSynth>(have.freq, static_cast<float>(volume_) / 100, cone_);
-    discard_.resize(static_cast<size_t>(have.samples));
+    // SDL's disk and dummy drivers only pretend to play, timed by sleeps.
+    const std::string driver = SDL_GetCurrentAudioDriver();
+    audio_->stream.emplace(have.freq, have.samples, static_cast<float>(volume_) / 100, cone_,
+                           driver != "disk" && driver != "dummy");
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
-void SdlHost::AudioCallback(void* self, uint8_t* stream, int len)
+void SdlHost::AudioCallback(void* link, uint8_t* stream, int len)
 {
-    static_cast<SdlHost*>(self)->FillAudio(reinterpret_cast<float*>(stream),
-                                           static_cast<size_t>(len) / sizeof(float));
-}
-
-void SdlHost::FillAudio(float* out, size_t frames)
-{
-    const uint64_t now = Microseconds();
-    const uint64_t target = now > AudioLagUs ? now - AudioLagUs : 0;
-    const auto frames_in = [this](uint64_t us) {
-        return static_cast<size_t>(us * static_cast<uint64_t>(audio_rate_hz_) / 1000000);
-    };
-    uint64_t rendered = synth_->RenderedMicros();
-    // Behind: skip ahead to the lag, rendering what is skipped so that no change is lost.
-    if (rendered + AudioSlackUs < target) {
-        while (rendered < target) {
-            const size_t n =
-                std::min(discard_.size(), std::max<size_t>(1, frames_in(target - rendered)));
-            synth_->Render(discard_.data(), n);
-            rendered = synth_->RenderedMicros();
-        }
+    auto& a = *static_cast<AudioLink*>(link);
+    auto* out = reinterpret_cast<float*>(stream);
+    const size_t frames = static_cast<size_t>(len) / sizeof(float);
+    {
+        // Nothing to play: sleep until the program sounds again, rather than
+        // wake for every buffer of silence. The card runs dry meanwhile, which
+        // is silence too; the stream sets its timeline right when it wakes, so
+        // the tone that woke it keeps its start.
+        std::unique_lock<std::mutex> lock(a.mutex);
+        a.asleep = true;
+        a.wake.wait(lock, [&a] { return a.closing || !a.stream->Idle(); });
+        a.asleep = false;
     }
-    // Ahead: hold the last sample for a while, so the program gets its lead back.
-    size_t hold = 0;
-    if (rendered > target + AudioSlackUs) hold = std::min(frames, frames_in(rendered - target));
-    std::fill(out, out + hold, last_sample_);
-    synth_->Render(out + hold, frames - hold);
-    if (frames > 0) last_sample_ = out[frames - 1];
+    if (a.closing) {
+        // Back in SDL only once the host has begun to close the card, which
+        // takes it a moment, so that SDL stops rather than waits for the server.
+        std::this_thread::sleep_for(std::chrono::microseconds(ClosingHandOverUs));
+        std::fill(out, out + frames, 0.0f);
+        return;
+    }
+    a.stream->Fill(out, frames, a.Microseconds());
 }
 
 uint64_t SdlHost::Microseconds()
@@ -377,7 +438,7 @@ void SdlHost::SleepUntil(uint64_t deadline_us, bool precise)
     }
 }
 
-void SdlHost::Poll(platform::Machine& m, platform::Wait)
+void SdlHost::Poll(platform::Machine& m, platform::Wait why)
 {
     bool news = false;
     SDL_Event e;
@@ -391,10 +452,17 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait)
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
-    if (!news) {
-        WaitForNews(m, now);
-        EndIfAsked();
+    // A loop that looks at several things in turn (the ticks, a key, the Shift keys) sleeps
+    // once a round, when a look comes again with nothing new: not at each look, or one round
+    // of the loop would take a tick for every look in it.
+    const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(why));
+    if (news || (polled_since_wait_ & bit) == 0) {
+        polled_since_wait_ = news ? bit : static_cast<uint8_t>(polled_since_wait_ | bit);
+        return;
     }
+    polled_since_wait_ = 0;
+    WaitForNews(m, now);
+    EndIfAsked();
 }
 
 void SdlHost::WaitForNews(platform::Machine& m, uint64_t now_us)
@@ -521,10 +589,15 @@ void SdlHost::EndIfAsked()
 void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     speaker_changed_ = true;
-    if (!synth_) return;
-    synth_->Push(micros, hz);
+    if (!audio_) return;
+    audio_->stream->Push(micros, hz);
     sounding_ = hz != 0;
-    if (!sounding_) silent_from_us_ = micros;
+    last_change_us_ = micros;
+    // Taken after the push, so a sleeping audio thread cannot miss it.
+    {
+        const std::lock_guard<std::mutex> lock(audio_->mutex);
+    }
+    audio_->wake.notify_one();
 }
 
 void SdlHost::Silence()

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,7 +16,7 @@
 #include "host/options.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
-#include "host/speaker_synth.h"
+#include "host/speaker_stream.h"
 #include "platform/host.h"
 
 struct SDL_Window;
@@ -74,8 +76,8 @@ class SdlHost : public platform::Host {
 
     bool OpenDisplay(std::string& error);
     void OpenAudio();
-    static void AudioCallback(void* self, uint8_t* stream, int len);
-    void FillAudio(float* out, size_t frames);
+    struct AudioLink;
+    static void AudioCallback(void* link, uint8_t* stream, int len);
 
     // Handles one event; true when it brought something the program may see.
     bool Handle(platform::Machine& m, const SDL_Event& e);
@@ -138,6 +140,9 @@ class SdlHost : public platform::Host {
     bool shown_ = false;
     bool redraw_ = false;  // the window needs the picture again
     uint64_t polled_serial_ = 0;
+    // The kinds of poll (one bit per platform::Wait) the program has made since the last news
+    // or the last idle wait: a kind coming again means its loop went round with nothing new.
+    uint8_t polled_since_wait_ = 0;
     bool speaker_changed_ = false;
     bool quit_asked_ = false;
     uint8_t held_modifiers_ = 0;  // the Shift, Ctrl and Alt keys held, one bit a key
@@ -145,11 +150,14 @@ class SdlHost : public platform::Host {
 
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
-    std::unique_ptr<SpeakerSynth> synth_;
-    std::vector<float> discard_;  // where the audio thread renders what it skips
-    float last_sample_ = 0;
     bool sounding_ = false;
-    uint64_t silent_from_us_ = 0;  // when the speaker last fell silent
+    uint64_t last_change_us_ = 0;  // when the speaker last changed
+    // What the audio thread shares with the program's. A sound server that is
+    // still starting may hold that thread inside SDL for a second or two;
+    // rather than wait for it at the end, the host leaves the card open and
+    // this to the end of the process.
+    std::unique_ptr<AudioLink> audio_;
+    bool audio_left_open_ = false;
 };
 
 // A host that opens its window, and unless muted the sound card, at the first

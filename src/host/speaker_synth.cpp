@@ -67,7 +67,9 @@ SpeakerSynth::SpeakerSynth(int sample_rate_hz, float volume, bool cone_filter)
       cone_filter_(cone_filter),
       step_table_(static_cast<size_t>(StepPhases) * StepTaps, 0.0f),
       high_pass_(Biquad::Butterworth(ConeHighPassHz, sample_rate_hz, true)),
-      low_pass_(Biquad::Butterworth(ConeLowPassHz, sample_rate_hz, false))
+      low_pass_(Biquad::Butterworth(ConeLowPassHz, sample_rate_hz, false)),
+      frames_per_us_(sample_rate_hz / 1e6),
+      pitch_frames_per_us_(sample_rate_hz / 1e6)
 {
     // The step is the running integral of a Blackman-windowed sinc. It is
     // integrated over the grid of sub-sample positions, two Simpson halves a
@@ -125,9 +127,71 @@ uint64_t SpeakerSynth::RenderedMicros() const
     return rendered_frames_.load() * 1000000 / static_cast<uint64_t>(rate_hz_);
 }
 
-double SpeakerSynth::SamplesAt(uint64_t micros) const
+double SpeakerSynth::PositionMicros() const
 {
-    return static_cast<double>(micros) * rate_hz_ / 1e6;
+    return MicrosAt(static_cast<double>(rendered_frames_.load()));
+}
+
+double SpeakerSynth::SamplesAt(double micros) const
+{
+    return map_frame_ + (micros - map_us_) * frames_per_us_;
+}
+
+double SpeakerSynth::MicrosAt(double samples) const
+{
+    return map_us_ + (samples - map_frame_) / frames_per_us_;
+}
+
+void SpeakerSynth::SetRate(double frames_per_us, double pitch_frames_per_us)
+{
+    // The samples laid out already keep their moments; the new rate runs from
+    // the end of them.
+    map_us_ = MicrosAt(scheduled_until_);
+    map_frame_ = scheduled_until_;
+    frames_per_us_ = frames_per_us;
+    if (pitch_frames_per_us == pitch_frames_per_us_) return;
+    pitch_frames_per_us_ = pitch_frames_per_us;
+    const double half_period = HalfPeriod(tone_hz_);
+    if (half_period_ == 0 || half_period == 0) return;
+    // The wave goes on from where it is: the part of its half period still to
+    // come before the next edge is kept, at the new length.
+    const double next_edge = tone_start_ + static_cast<double>(edges_done_ + 1) * half_period_;
+    const double left = (next_edge - scheduled_until_) / half_period_;
+    half_period_ = half_period;
+    tone_start_ = scheduled_until_ + (left - 1) * half_period_;
+    edges_done_ = 0;
+}
+
+void SpeakerSynth::JumpTo(double micros)
+{
+    map_frame_ = scheduled_until_;
+    map_us_ = micros;
+}
+
+void SpeakerSynth::FadeTo(float gain, double ms)
+{
+    gain_target_ = std::clamp(gain, 0.0f, 1.0f);
+    const double frames = std::max(1.0, ms * rate_hz_ / 1000);
+    gain_step_ = static_cast<float>((gain_target_ - gain_) / frames);
+    if (gain_step_ == 0) gain_ = gain_target_;
+}
+
+double SpeakerSynth::NextChangeMicros()
+{
+    if (!changes_.empty()) return static_cast<double>(changes_.front().micros);
+    const std::lock_guard<std::mutex> lock(queue_mutex_);
+    return queue_.empty() ? std::numeric_limits<double>::infinity()
+                          : static_cast<double>(queue_.front().micros);
+}
+
+bool SpeakerSynth::Settled(double ms)
+{
+    {
+        const std::lock_guard<std::mutex> lock(queue_mutex_);
+        if (!queue_.empty()) return false;
+    }
+    const double quiet_frames = static_cast<double>(rendered_frames_.load()) - last_step_end_;
+    return changes_.empty() && Quiet() && gain_step_ == 0 && quiet_frames >= ms * rate_hz_ / 1000;
 }
 
 void SpeakerSynth::RenderBlock(float* out, size_t frames)
@@ -150,6 +214,18 @@ void SpeakerSynth::RenderBlock(float* out, size_t frames)
         high_pass_.Run(out, frames);
         low_pass_.Run(out, frames);
     }
+    if (gain_step_ != 0 || gain_ != 1) {
+        for (size_t i = 0; i < frames; ++i) {
+            if (gain_step_ != 0) {
+                gain_ += gain_step_;
+                if ((gain_step_ > 0) == (gain_ >= gain_target_)) {
+                    gain_ = gain_target_;
+                    gain_step_ = 0;
+                }
+            }
+            out[i] *= gain_;
+        }
+    }
     rendered_frames_.store(first + frames);
 }
 
@@ -160,7 +236,8 @@ void SpeakerSynth::Schedule(double until)
         // A change pushed too late for its moment sounds at the first moment not yet laid out.
         const double change_at =
             changes_.empty() ? never
-                             : std::max(SamplesAt(changes_.front().micros), scheduled_until_);
+                             : std::max(SamplesAt(static_cast<double>(changes_.front().micros)),
+                                        scheduled_until_);
         const double edge_at =
             half_period_ > 0 ? tone_start_ + static_cast<double>(edges_done_ + 1) * half_period_
                              : never;
@@ -180,18 +257,24 @@ void SpeakerSynth::Schedule(double until)
 void SpeakerSynth::ApplyChange(double at, uint16_t hz)
 {
     // Setting a tone reloads the PIT counter: the output goes high at once
-    // and the new period starts there. A tone too high for the sample rate has
-    // nothing left in the band and sounds as silence.
-    half_period_ = 0;
-    if (hz != 0) {
-        const double tone_hz = platform::PitFrequency(platform::PitDivisor(hz));
-        if (tone_hz < StepCutoff * rate_hz_) half_period_ = rate_hz_ / (2 * tone_hz);
-    }
+    // and the new period starts there.
+    tone_hz_ = hz;
+    half_period_ = HalfPeriod(hz);
     const float target = half_period_ > 0 ? amplitude_ : 0.0f;
     if (target != wave_level_) AddStep(at, target - wave_level_);
     wave_level_ = target;
     tone_start_ = at;
     edges_done_ = 0;
+}
+
+double SpeakerSynth::HalfPeriod(uint16_t hz) const
+{
+    // A tone too high for the sample rate has nothing left in the band and
+    // sounds as silence.
+    if (hz == 0) return 0;
+    const double tone_hz = platform::PitFrequency(platform::PitDivisor(hz));
+    const double card_hz = pitch_frames_per_us_ * 1e6;
+    return tone_hz < StepCutoff * card_hz ? card_hz / (2 * tone_hz) : 0;
 }
 
 void SpeakerSynth::AddStep(double at, float delta)
@@ -217,6 +300,7 @@ void SpeakerSynth::AddStep(double at, float delta)
     }
     // From here on the step has reached its full height.
     settled_[static_cast<size_t>(point + StepHalfWidth) % RingSize] += delta;
+    last_step_end_ = std::max(last_step_end_, static_cast<double>(point + StepHalfWidth));
 }
 
 }  // namespace host

@@ -30,6 +30,33 @@ class SpeakerSynth {
     // How far the timeline has been rendered.
     uint64_t RenderedMicros() const;
 
+    // The timeline's moment at the next sample to be written.
+    double PositionMicros() const;
+
+    // From what is not laid out yet on: `frames_per_us` samples a microsecond
+    // of the timeline, and tones pitched for a sound card that plays
+    // `pitch_frames_per_us` samples a real microsecond. Both start at the
+    // sample rate. A card whose clock runs apart from ours is followed this way.
+    void SetRate(double frames_per_us, double pitch_frames_per_us);
+
+    // Moves the timeline, so that its moment `micros` falls on the first
+    // sample not laid out yet (a step's reach after the next one written), and
+    // a change at `micros` or later sounds where it belongs. A tone sounding
+    // goes on without a break in its wave; changes skipped over take effect at once.
+    void JumpTo(double micros);
+
+    // Scales the output towards `gain` (0..1) evenly over `ms`.
+    void FadeTo(float gain, double ms);
+    float Gain() const { return gain_; }
+
+    // The moment of the first change pushed and not yet sounded; infinity when there is none.
+    double NextChangeMicros();
+    // No tone sounds now, though changes may be pending.
+    bool Quiet() const { return half_period_ == 0 && wave_level_ == 0; }
+    // Nothing pending, and the output has died away for at least `ms`: until
+    // the next Push every sample written is zero.
+    bool Settled(double ms);
+
    private:
     struct Change {
         uint64_t micros = 0;
@@ -56,11 +83,14 @@ class SpeakerSynth {
     static constexpr size_t RingSize = 2048;
     static_assert(RingSize >= BlockFrames + StepTaps + 3);
 
-    double SamplesAt(uint64_t micros) const;
+    double SamplesAt(double micros) const;
+    double MicrosAt(double samples) const;
     void RenderBlock(float* out, size_t frames);
     // Lays out every change and wave edge before `until` (in samples).
     void Schedule(double until);
     void ApplyChange(double at, uint16_t hz);
+    // Samples between the edges of a tone of `hz`; 0 when it is too high to sound.
+    double HalfPeriod(uint16_t hz) const;
     // Moves the wave's level by `delta` at sample time `at`, band-limited.
     void AddStep(double at, float delta);
 
@@ -87,6 +117,18 @@ class SpeakerSynth {
     double tone_start_ = 0;    // when the current tone began, in samples
     uint64_t edges_done_ = 0;  // edges of the current tone already laid out
     double scheduled_until_ = 0;
+    uint16_t tone_hz_ = 0;
+    // The timeline in samples: the moment map_us_ falls at sample map_frame_,
+    // frames_per_us_ samples a microsecond.
+    double map_frame_ = 0;
+    double map_us_ = 0;
+    double frames_per_us_ = 0;
+    double pitch_frames_per_us_ = 0;
+    // Where the last step has reached its full height.
+    double last_step_end_ = 0;
+    float gain_ = 1;
+    float gain_target_ = 1;
+    float gain_step_ = 0;  // change of the gain a sample
     std::atomic<uint64_t> rendered_frames_{0};
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless_host.h"
 #include "host/screen_image.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -45,7 +46,7 @@ class SdlHostTest : public ::testing::Test {
     void SetUp() override { OpenHost(); }
     void TearDown() override { CloseHost(); }
 
-    void OpenHost()
+    void OpenHost(int volume = 100, bool cone = false)
     {
         // As the test build sets them; also when the binary is started by hand.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -53,7 +54,8 @@ class SdlHostTest : public ::testing::Test {
         setenv("SDL_DISKAUDIOFILE", audio_path_.c_str(), 1);
         host::Options options;
         options.scale = 2;  // a 640x480 window
-        options.volume = 100;
+        options.volume = volume;
+        options.cone = cone;
         host_ = host::CreateSdlHost(options);
         platform::ResetMachine(platform::Display::Vga, host_.get());
         // The window and the sound card open at the first video mode change.
@@ -444,6 +446,29 @@ TEST_F(SdlHostTest, WaitingForATickSleepsInsteadOfSpinning)
     EXPECT_EQ(now, (start + 1) % platform::TicksPerDay);
 }
 
+TEST_F(SdlHostTest, ALoopOfSeveralLooksSleepsOnceARound)
+{
+    // FIZZLETOP's play loop looks at the ticks, a key and both Shift keys on every pass. Each
+    // pass must see every tick: sleeping at each look would make a pass last several ticks.
+    platform::TextMode(platform::CO80);
+    uint32_t last = platform::BiosTicks();
+    int ticks_seen = 0;
+    int passes = 0;
+    while (ticks_seen < 20) {
+        ++passes;
+        const uint32_t now = platform::BiosTicks();
+        platform::KeyPressed();
+        platform::BiosKeyboardFlags();
+        platform::BiosKeyboardFlags();
+        ticks_seen += static_cast<int>(now - last);
+        last = now;
+    }
+    // A sleep at every look made it about ten passes for the twenty ticks; one sleep a round
+    // gives two or three passes a tick, and no spin.
+    EXPECT_GE(passes, 25) << "a pass lasted more than a tick";
+    EXPECT_LT(passes, 20 * 10) << "the loop spun";
+}
+
 TEST_F(SdlHostTest, ToneComesOutAtItsPitchAndAShortToneAtItsLength)
 {
     ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
@@ -493,6 +518,86 @@ TEST_F(SdlHostTest, ToneComesOutAtItsPitchAndAShortToneAtItsLength)
     // The 1 ms tone: loud from its start to its end, 1 ms apart.
     const double length_ms = static_cast<double>(loud.back() - *(gap + 1)) * 1000 / rate;
     EXPECT_NEAR(length_ms, 1.0, 0.1);
+}
+
+// The root mean square of the middle of the loudest stretch: the level a person hears.
+double ToneLevel(const std::vector<float>& s)
+{
+    const auto loud = [](float v) { return std::fabs(v) > 0.05f; };
+    const auto first = std::find_if(s.begin(), s.end(), loud);
+    const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+    if (last - first < 4800) return 0;
+    const auto from = first + (last - first) / 4;
+    const auto to = last - (last - first) / 4;
+    double sum = 0;
+    for (auto it = from; it != to; ++it) sum += static_cast<double>(*it) * *it;
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST_F(SdlHostTest, WavIsAsLoudAsTheWindowAtTheSameVolumeAndCone)
+{
+    for (const bool cone : {false, true}) {
+        CloseHost();
+        OpenHost(40, cone);
+        ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
+        platform::Sound(523);
+        host_->Sleep(300000);
+        platform::NoSound();
+        host_->Sleep(100000);
+        platform::ResetMachine(platform::Display::Vga, nullptr);
+        host_.reset();
+        const double window = ToneLevel(AudioOutput());
+
+        const std::string wav = testing::TempDir() + "gtn_wav_level_" + std::to_string(getpid());
+        {
+            host::HeadlessHost headless({"", "", wav, 0, {}, "", "", {}, 0.4f, cone});
+            platform::ResetMachine(platform::Display::Vga, &headless);
+            platform::Sound(523);
+            headless.Sleep(300000);
+            platform::NoSound();
+            headless.Sleep(100000);
+            platform::ResetMachine(platform::Display::Vga, nullptr);
+            headless.Finish(0);
+        }
+        std::ifstream in(wav, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::remove(wav.c_str());
+        std::vector<float> samples;
+        for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+            samples.push_back(
+                static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (bytes[i + 1] << 8)) /
+                32767.0f);
+        ASSERT_GT(window, 0.1) << "cone " << cone;
+        EXPECT_NEAR(ToneLevel(samples) / window, 1.0, 0.02) << "cone " << cone;
+    }
+}
+
+TEST_F(SdlHostTest, ToneSoundingAtTheEndFadesOutInAFewMilliseconds)
+{
+    ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
+    const int rate = host_->AudioRateHz();
+    platform::Sound(440);
+    host_->Sleep(300000);
+    platform::ResetMachine(platform::Display::Vga, nullptr);
+    host_.reset();  // the program ends with the tone still sounding
+
+    const std::vector<float> out = AudioOutput();
+    const auto loud = [](float v) { return std::fabs(v) > 0.05f; };
+    const auto last = std::find_if(out.rbegin(), out.rend(), loud).base();
+    ASSERT_GT(last - out.begin(), rate / 10);
+    // The peaks of the last milliseconds fall away evenly from the tone's
+    // level: a cut would end at full height.
+    const auto peak_of_ms = [&](int ms_before_end) {
+        const auto end = last - static_cast<ptrdiff_t>(ms_before_end) * rate / 1000;
+        float peak = 0;
+        for (auto it = end - rate / 1000; it != end; ++it) peak = std::max(peak, std::fabs(*it));
+        return peak;
+    };
+    EXPECT_GT(peak_of_ms(8), 0.45f);
+    EXPECT_LT(peak_of_ms(0), 0.3f);
+    EXPECT_LT(peak_of_ms(0), peak_of_ms(2));
+    EXPECT_LT(peak_of_ms(2), peak_of_ms(5));
 }
 
 TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)

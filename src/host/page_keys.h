@@ -1,0 +1,40 @@
+// The page's keys as the PC's: a browser's key events turned into BIOS pairs and shift flags.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "host/bios_keys.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// One key event of the page, as the browser names it.
+struct PageKeyEvent {
+    std::string_view
+        key;  // what the key means with layout and modifiers: "a", "A", "F5", "ArrowUp"
+    std::string_view code;  // where it sits: "KeyA", "Digit1", "ShiftLeft", "Numpad8"
+    bool down = true;
+    Modifiers mods;
+    bool blur = false;  // the page lost the keyboard: every key counts as let go
+};
+
+// The BIOS pair a key press on the page gives, through the same key map as the
+// window's; nothing for keys the PC did not have.
+std::optional<platform::BiosKey> PageBiosKey(std::string_view key, std::string_view code,
+                                             Modifiers mods);
+
+// The page's keyboard: which Shift, Ctrl and Alt keys are held, left and right apart.
+class PageKeyboard {
+   public:
+    // Takes one event: the BIOS pair a press types, if any.
+    std::optional<platform::BiosKey> Take(const PageKeyEvent& e);
+    // The BIOS shift-flags byte `flags` with the held modifiers' bits as they are now.
+    uint8_t ShiftFlags(uint8_t flags) const;
+
+   private:
+    uint8_t held_ = 0;  // one bit a modifier key
+};
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// Writes a screen image as a PNG file (the headless runner's captures); not in the page's build.
+#include <png.h>
+
+#include <cstdio>
+
+#include "host/screen_image.h"
+
+namespace host {
+
+bool WritePng(const ScreenImage& image, const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                     static_cast<png_uint_32>(image.height), 8,
+                     image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        const size_t channels = image.alpha ? 4 : 3;
+        std::vector<png_byte> row(static_cast<size_t>(image.width) * channels);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t p = image.pixels[static_cast<size_t>(y * image.width + x)];
+                png_byte* out = &row[static_cast<size_t>(x) * channels];
+                out[0] = static_cast<png_byte>(p >> 16);
+                out[1] = static_cast<png_byte>(p >> 8);
+                out[2] = static_cast<png_byte>(p);
+                if (image.alpha) out[3] = static_cast<png_byte>(p >> 24);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace host

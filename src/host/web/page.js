@@ -1,0 +1,233 @@
+// The page's side of the web host: address parameters, canvas, keys, waits, Web Audio, the end.
+'use strict';
+
+// The machine options a page can take from its address, as gtn's command line takes them.
+const PageOptions = ['display', 'phosphor', 'colours', 'volume', 'mute', 'cone'];
+// How long the speaker stays silent before the audio graph sleeps.
+const AudioRestMs = 3000;
+
+// The command line from the address: index.html?args=/1V&display=hercules&volume=40&mute
+function CommandLine(search) {
+  const query = new URLSearchParams(search);
+  const line = [];
+  for (const name of PageOptions) {
+    if (!query.has(name)) continue;
+    const value = query.get(name);
+    line.push(value === '' || value === null ? `--${name}` : `--${name}=${value}`);
+  }
+  // The program's own parameter; machine options have their own names here.
+  for (const word of (query.get('args') || '').split(/\s+/))
+    if (word !== '' && !word.startsWith('--')) line.push(word);
+  return line;
+}
+
+const GtnPage = {
+  keys: [],             // key events not yet taken by the program
+  state: {              // what the program shows and does, for the page's test
+    waiting: -1,        // the Wait kind the program idles in; -1 while it runs
+    serial: 0,
+    presentedSerial: 0,
+    phase: false,
+    presents: 0,
+    firstPresentMs: 0,
+    firstIdleMs: 0,     // when the program first waited with its screen shown: the title
+    width: 0,
+    height: 0,
+    text: false,
+    ended: false,
+    audio: 'locked',
+  },
+  canvas: null,
+  context: null,
+  audio: null,
+  analyser: null,
+  wake: null,           // ends the program's current wait early
+  sounding: false,      // the speaker sounds a tone now
+  lastSpeakerMs: 0,     // when the speaker last changed
+  yieldChannel: new MessageChannel(),
+  yielded: null,
+
+  // Waits `ms` or, when keys end it, until the next key; 0 only lets the browser run.
+  wait(ms, keysEndIt) {
+    return new Promise((resolve) => {
+      if (ms <= 0) {
+        this.yielded = resolve;
+        this.yieldChannel.port2.postMessage(0);
+        return;
+      }
+      let timer = 0;
+      const done = () => {
+        clearTimeout(timer);
+        this.wake = null;
+        resolve();
+      };
+      timer = setTimeout(done, ms);
+      if (keysEndIt) {
+        if (this.keys.length > 0) done();
+        else this.wake = done;
+      }
+    });
+  },
+
+  present(rgba, width, height, text) {
+    const s = this.state;
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    this.context.putImageData(new ImageData(rgba, width, height), 0, 0);
+    if (s.presents === 0) {
+      s.firstPresentMs = performance.now();
+      document.getElementById('console').hidden = true;
+    }
+    ++s.presents;
+    s.width = width;
+    s.height = height;
+    s.text = text;
+  },
+
+  status(waiting, serial, presentedSerial, phase) {
+    const s = this.state;
+    s.waiting = waiting;
+    s.serial = serial;
+    s.presentedSerial = presentedSerial;
+    s.phase = phase;
+    if (waiting >= 0 && s.firstIdleMs === 0 && s.presents > 0) s.firstIdleMs = performance.now();
+  },
+
+  ended() {
+    this.state.ended = true;
+    const box = document.getElementById('ended');
+    box.hidden = false;
+    document.getElementById('again').focus();
+  },
+
+  // The picture as large as the page allows at 4:3, black around it, and above the line
+  // about the sound while that shows.
+  layout() {
+    const line = document.getElementById('sound');
+    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight);
+    const w = Math.min(innerWidth, Math.floor((room * 4) / 3));
+    document.body.style.height = `${room}px`;
+    this.canvas.style.width = `${w}px`;
+    this.canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
+  },
+
+  // Browsers let a page sound only after the person has done something: the first key.
+  unlockAudio() {
+    if (this.audio !== null || CommandLine(location.search).some((w) => w === '--mute')) return;
+    const AudioContextKind = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextKind) return;
+    this.audio = new AudioContextKind();
+    const node = this.audio.createScriptProcessor(1024, 0, 1);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      let ptr = 0;
+      if (typeof Module._gtn_audio_render === 'function') {
+        Module._gtn_audio_start(this.audio.sampleRate);
+        ptr = Module._gtn_audio_render(out.length);
+      }
+      if (ptr === 0) {
+        out.fill(0);
+        return;
+      }
+      out.set(Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
+    };
+    this.analyser = this.audio.createAnalyser();
+    this.analyser.fftSize = 2048;
+    node.connect(this.analyser);
+    this.analyser.connect(this.audio.destination);
+    this.audio.resume();
+    this.state.audio = 'started';
+    document.getElementById('sound').hidden = true;
+    this.layout();
+  },
+
+  // The speaker changed: a sleeping audio graph wakes for the tone.
+  speaker(hz) {
+    this.sounding = hz !== 0;
+    this.lastSpeakerMs = performance.now();
+    if (this.audio !== null && this.audio.state === 'suspended') this.audio.resume();
+  },
+
+  // After a few seconds of silence the audio graph sleeps, so a waiting page costs nothing.
+  restAudio() {
+    if (this.audio === null || this.audio.state !== 'running' || this.sounding) return;
+    if (performance.now() - this.lastSpeakerMs > AudioRestMs) this.audio.suspend();
+  },
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  },
+
+  onKey(event, down) {
+    // The developer's tools stay the browser's; every other key is the PC's.
+    if (event.key === 'F12') return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (down) this.unlockAudio();
+    if (this.state.ended) {
+      if (down && (event.key === 'Enter' || event.key === ' ')) location.reload();
+      return;
+    }
+    if (down && (event.key === 'F11' || (event.key === 'Enter' && event.altKey))) {
+      if (!event.repeat) this.toggleFullscreen();
+      return;
+    }
+    this.keys.push({
+      down, key: event.key, code: event.code,
+      shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey, blur: false,
+    });
+    if (this.wake) this.wake();
+  },
+
+  start() {
+    this.canvas = document.getElementById('screen');
+    this.context = this.canvas.getContext('2d', { alpha: false });
+    this.yieldChannel.port1.onmessage = () => {
+      const resolve = this.yielded;
+      this.yielded = null;
+      if (resolve) resolve();
+    };
+    addEventListener('keydown', (e) => this.onKey(e, true), true);
+    addEventListener('keyup', (e) => this.onKey(e, false), true);
+    addEventListener('blur', () => {
+      this.keys.push({ down: false, key: '', code: '', blur: true });
+      if (this.wake) this.wake();
+    });
+    addEventListener('pointerdown', () => this.unlockAudio());
+    addEventListener('resize', () => this.layout());
+    setInterval(() => this.restAudio(), 1000);
+    document.getElementById('again').addEventListener('click', () => location.reload());
+    if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
+    this.layout();
+  },
+};
+
+const consoleText = [];
+function ShowConsole(line) {
+  consoleText.push(line);
+  document.getElementById('console').textContent = consoleText.join('\n');
+}
+
+var Module = {
+  arguments: CommandLine(location.search),
+  print: (line) => {
+    console.log(line);
+    ShowConsole(line);
+  },
+  printErr: (line) => {
+    console.error(line);
+    ShowConsole(line);
+  },
+  canvas: null,
+  preRun: [() => GtnPage.start()],
+};
+
+// The program: beside the page, or from a file address with its WebAssembly inside.
+{
+  const program = document.createElement('script');
+  program.src = location.protocol === 'file:' ? 'gtn-file.js' : 'gtn.js';
+  document.body.appendChild(program);
+}

@@ -1,0 +1,82 @@
+// The page's keys: browser key events become the BIOS pairs and shift flags the window gives.
+#include "host/page_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using host::Modifiers;
+using host::PageKeyboard;
+using host::PageKeyEvent;
+
+struct PageCase {
+    const char* key;
+    const char* code;
+    Modifiers mods;
+    uint8_t ch;
+    uint8_t scan;
+};
+
+TEST(PageKeys, BrowserKeysGiveThePcsPairs)
+{
+    const PageCase cases[] = {
+        {"a", "KeyA", {}, 'a', 30},
+        {"A", "KeyA", {true, false, false}, 'A', 30},
+        {"A", "KeyA", {}, 'A', 30},  // Caps Lock: the browser has applied it already
+        {"<", "Comma", {true, false, false}, '<', 51},
+        {" ", "Space", {}, 32, 57},
+        {"Enter", "NumpadEnter", {}, 13, 28},
+        {"Escape", "Escape", {}, 27, 1},
+        {"Backspace", "Backspace", {}, 8, 14},
+        {"Tab", "Tab", {true, false, false}, 0, 15},
+        {"ArrowUp", "Numpad8", {}, 0, 72},  // the keypad without Num Lock
+        {"F1", "F1", {}, 0, 59},
+        {"F5", "F5", {}, 0, 63},
+        {"F10", "F10", {}, 0, 68},
+        // With Ctrl or Alt the key cap decides, whatever character the layout makes of it.
+        {"c", "KeyC", {false, true, false}, 3, 46},
+        {"\xC3\xB1", "KeyN", {false, false, true}, 0, 49},
+        {"1", "Digit1", {false, false, true}, 0, 120},
+    };
+    for (const PageCase& c : cases) {
+        const auto bios = host::PageBiosKey(c.key, c.code, c.mods);
+        ASSERT_TRUE(bios.has_value()) << c.key << " " << c.code;
+        EXPECT_EQ(bios->ch, c.ch) << c.key << " " << c.code;
+        EXPECT_EQ(bios->scan, c.scan) << c.key << " " << c.code;
+    }
+    for (const char* key : {"Shift", "Control", "F11", "F12", "Meta", "Dead", "\xC3\xA9"})
+        EXPECT_FALSE(host::PageBiosKey(key, "", {}).has_value()) << key;
+}
+
+TEST(PageKeys, LeftAndRightShiftAreToldApartAndLetGoOnBlur)
+{
+    PageKeyboard keyboard;
+    const auto event = [](const char* key, const char* code, bool down) {
+        PageKeyEvent e;
+        e.key = key;
+        e.code = code;
+        e.down = down;
+        return e;
+    };
+    EXPECT_FALSE(keyboard.Take(event("Shift", "ShiftLeft", true)).has_value());
+    EXPECT_EQ(keyboard.ShiftFlags(0), platform::LeftShiftBit);
+    keyboard.Take(event("Shift", "ShiftRight", true));
+    EXPECT_EQ(keyboard.ShiftFlags(0), platform::LeftShiftBit | platform::RightShiftBit);
+    keyboard.Take(event("Shift", "ShiftLeft", false));
+    EXPECT_EQ(keyboard.ShiftFlags(0), platform::RightShiftBit);
+    // Either Ctrl is Ctrl; bits the keys do not own stay as they were.
+    keyboard.Take(event("Control", "ControlRight", true));
+    EXPECT_EQ(keyboard.ShiftFlags(0x40), 0x40 | platform::RightShiftBit | platform::CtrlBit);
+    // A key released elsewhere than the page never comes: losing the keyboard lets all go.
+    PageKeyEvent blur;
+    blur.blur = true;
+    keyboard.Take(blur);
+    EXPECT_EQ(keyboard.ShiftFlags(platform::AltBit), 0);
+    // A press types; its release types nothing.
+    EXPECT_TRUE(keyboard.Take(event("x", "KeyX", true)).has_value());
+    EXPECT_FALSE(keyboard.Take(event("x", "KeyX", false)).has_value());
+}
+
+}  // namespace

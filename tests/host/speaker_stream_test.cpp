@@ -1,0 +1,209 @@
+// The speaker's stream on simulated sound cards: late, in bursts, with a large buffer, a clock off
+// ours, asleep.
+#include "host/speaker_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/speaker_synth.h"
+#include "platform/bios.h"
+
+namespace {
+
+constexpr int RateHz = 48000;
+
+struct Tone {
+    uint64_t start_us = 0;
+    uint64_t length_us = 0;
+    uint16_t hz = 0;
+};
+
+// What a program might sound: tones long and short, a 1 ms crackle, gaps of
+// silence between them, one long enough for the card to go to sleep.
+const std::vector<Tone> Tones = {
+    {1000000, 220000, 175},  {1270000, 220000, 131}, {1540000, 1000, 2000},
+    {1600000, 2000000, 784}, {3650000, 550000, 880}, {4600000, 100000, 698},
+    {4740000, 1000000, 262}, {5800000, 500000, 523}, {6350000, 3000, 1000},
+};
+constexpr uint64_t RunUs = 6600000;
+
+// How a simulated card asks for its buffers.
+struct Card {
+    std::string name;
+    size_t buffer_frames = 480;
+    double drift = 0;     // its clock runs this much fast (+) or slow (-) against ours
+    double late_us = 0;   // each request up to this much late, at random
+    size_t burst = 1;     // the requests come this many at once
+    bool sleeps = false;  // stops asking while the stream is idle, as the SDL host does
+};
+
+// The card's output, one sample for each sample it played, and its rate on our clock.
+struct Played {
+    std::vector<float> samples;
+    double rate_hz = 0;
+    int requests = 0;
+};
+
+Played Play(const Card& card)
+{
+    host::SpeakerStream stream(RateHz, card.buffer_frames, 1, false);
+    std::vector<std::pair<uint64_t, uint16_t>> changes;
+    for (const Tone& t : Tones) {
+        changes.push_back({t.start_us, t.hz});
+        changes.push_back({t.start_us + t.length_us, 0});
+    }
+    Played played;
+    played.rate_hz = RateHz * (1 + card.drift);
+    const double period_us = static_cast<double>(card.buffer_frames) * 1e6 / played.rate_hz;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> lateness(0, card.late_us);
+    size_t next_change = 0;
+    double due_us = 0;  // when the card's next buffer is due: it has played all before it
+    double last_us = 0;
+    std::vector<float> buffer(card.buffer_frames);
+    while (due_us < RunUs) {
+        // A request comes with the first of its burst, late or not, never before the last one.
+        const size_t in_burst = static_cast<size_t>(played.requests) % card.burst;
+        double at = due_us - static_cast<double>(in_burst) * period_us + lateness(random);
+        at = std::max(at, last_us);
+        last_us = at;
+        while (next_change < changes.size() &&
+               static_cast<double>(changes[next_change].first) <= at) {
+            stream.Push(changes[next_change].first, changes[next_change].second);
+            ++next_change;
+        }
+        stream.Fill(buffer.data(), buffer.size(), static_cast<uint64_t>(at));
+        ++played.requests;
+        played.samples.insert(played.samples.end(), buffer.begin(), buffer.end());
+        due_us += period_us;
+        if (card.sleeps && stream.Idle() && next_change < changes.size()) {
+            // Asleep until the program sounds again; meanwhile the card plays silence.
+            const double wake_us = static_cast<double>(changes[next_change].first) + 50;
+            while (due_us < wake_us) {
+                played.samples.insert(played.samples.end(), card.buffer_frames, 0.0f);
+                due_us += period_us;
+            }
+            due_us = wake_us;
+            last_us = wake_us;
+            played.requests = 0;
+        }
+    }
+    return played;
+}
+
+// The biggest step from one sample to the next in a clean rendering of the tones.
+float CleanEdgeJump()
+{
+    host::SpeakerSynth synth(RateHz, 1, false);
+    for (const Tone& t : Tones) {
+        synth.Push(t.start_us, t.hz);
+        synth.Push(t.start_us + t.length_us, 0);
+    }
+    std::vector<float> out(RunUs * RateHz / 1000000);
+    synth.Render(out.data(), out.size());
+    float jump = 0;
+    for (size_t i = 1; i < out.size(); ++i) jump = std::max(jump, std::fabs(out[i] - out[i - 1]));
+    return jump;
+}
+
+// A stretch of sound: first and one past its last loud sample.
+struct Stretch {
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// Where the output sounds, split wherever it stays near zero for a millisecond.
+std::vector<Stretch> SoundingRuns(const std::vector<float>& s)
+{
+    constexpr float Loud = 0.05f;
+    constexpr size_t QuietFrames = RateHz / 1000;
+    std::vector<Stretch> runs;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::fabs(s[i]) < Loud) continue;
+        if (runs.empty() || i - runs.back().end > QuietFrames)
+            runs.push_back({i, i + 1});
+        else
+            runs.back().end = i + 1;
+    }
+    return runs;
+}
+
+// The tone's frequency from its upward zero crossings, `rate_hz` samples a second.
+double MeasuredHz(const std::vector<float>& s, Stretch r, double rate_hz)
+{
+    std::vector<double> rising;
+    for (size_t i = r.begin + 1; i < r.end; ++i)
+        if (s[i - 1] < 0 && s[i] >= 0)
+            rising.push_back(static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+    if (rising.size() < 2) return 0;
+    return static_cast<double>(rising.size() - 1) * rate_hz / (rising.back() - rising.front());
+}
+
+void PrintTo(const Card& card, std::ostream* os)
+{
+    *os << card.name;
+}
+
+class SpeakerStreamOnCard : public ::testing::TestWithParam<Card> {};
+
+TEST_P(SpeakerStreamOnCard, EveryToneComesWholeAtItsPitchAndLengthWithoutJumps)
+{
+    const Card card = GetParam();
+    const Played played = Play(card);
+    const std::vector<float>& out = played.samples;
+
+    // No step from one sample to the next is larger than the wave's own edges.
+    const float edge = CleanEdgeJump();
+    float worst = 0;
+    size_t worst_at = 0;
+    for (size_t i = 1; i < out.size(); ++i) {
+        const float jump = std::fabs(out[i] - out[i - 1]);
+        if (jump > worst) {
+            worst = jump;
+            worst_at = i;
+        }
+    }
+    EXPECT_LE(worst, edge * 1.02f) << "at sample " << worst_at;
+
+    // Each tone is one stretch of sound: nothing is lost, nothing breaks it up.
+    const std::vector<Stretch> runs = SoundingRuns(out);
+    ASSERT_EQ(runs.size(), Tones.size());
+    const double us_per_frame = 1e6 / played.rate_hz;
+    for (size_t i = 0; i < Tones.size(); ++i) {
+        const Tone& t = Tones[i];
+        const Stretch r = runs[i];
+        const double start_us = static_cast<double>(r.begin) * us_per_frame;
+        const double length_us = static_cast<double>(r.end - r.begin) * us_per_frame;
+        const double delay_us = start_us - static_cast<double>(t.start_us);
+        // Sounded as long as the program sounded it (the band-limited edges
+        // blur each end by about a sample).
+        EXPECT_NEAR(length_us, static_cast<double>(t.length_us),
+                    60 + 0.006 * static_cast<double>(t.length_us))
+            << "tone " << i;
+        // Behind the program, but little enough to play along with.
+        EXPECT_GE(delay_us, 0) << "tone " << i;
+        EXPECT_LE(delay_us, 100000) << "tone " << i;
+        if (t.length_us >= 100000) {
+            const double pit_hz = platform::PitFrequency(platform::PitDivisor(t.hz));
+            EXPECT_NEAR(MeasuredHz(out, r, played.rate_hz), pit_hz, pit_hz * 0.003) << "tone " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SpeakerStreamOnCard,
+    ::testing::Values(Card{"OnTime"}, Card{"Late", 480, 0, 9000}, Card{"Bursts", 480, 0, 0, 3},
+                      Card{"LargeBuffer", 2880}, Card{"LargeBufferLate", 2880, 0, 10000},
+                      Card{"ClockFast", 480, 0.03}, Card{"ClockSlow", 480, -0.03},
+                      Card{"ClockSlowLateBursts", 1024, -0.03, 6000, 2},
+                      Card{"Sleeps", 480, 0, 0, 1, true},
+                      Card{"SleepsClockFastLate", 1024, 0.03, 5000, 1, true}),
+    [](const ::testing::TestParamInfo<Card>& info) { return info.param.name; });
+
+}  // namespace
