@@ -64,6 +64,15 @@ void WrapAdd(int16_t& x, int16_t step, uint16_t low, uint16_t high);
 // at (40, 25) is stored straight into screen memory so that the screen does not scroll.
 void DrawTextFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr);
 
+// The codes the games' keys read as. Up, Left and Right are the second codes of the arrow keys,
+// which the capital letters H, K and M share.
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+constexpr uint8_t UpKey = 72;
+constexpr uint8_t LeftKey = 75;
+constexpr uint8_t RightKey = 77;
+
 // A key as the arcade games read it: an extended key counts as its second code, so the capital
 // letters H, K and M read like Up, Left and Right.
 uint8_t ReadGameKey();
@@ -77,11 +86,10 @@ struct ValueRange {
 // letters of the table, anything else draws from the first range.
 uint16_t DrawInRange(std::span<const ValueRange> ranges, uint8_t range_choice);
 
-// Fills values in order with draw(); a value equal to one of the work array's entries before
-// its place is drawn again. Each value is also written to the work array, so the values all
-// differ.
+// Fills values in order with draw(); a value equal to one before its place is drawn again, so
+// the values all differ.
 template <size_t N, typename Draw>
-void DrawDistinct(std::array<uint16_t, N>& values, std::array<uint16_t, N>& work, Draw draw)
+void DrawDistinct(std::array<uint16_t, N>& values, Draw draw)
 {
     for (size_t i = 0; i < N; ++i) {
         uint16_t value = 0;
@@ -89,11 +97,17 @@ void DrawDistinct(std::array<uint16_t, N>& values, std::array<uint16_t, N>& work
         do {
             value = draw();
             repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || work[j] == value;
+            for (size_t j = 0; j < i; ++j) repeat = repeat || values[j] == value;
         } while (repeat);
         values[i] = value;
-        work[i] = value;
     }
+}
+// The same, for a round that keeps the values as drawn in a work array too.
+template <size_t N, typename Draw>
+void DrawDistinct(std::array<uint16_t, N>& values, std::array<uint16_t, N>& work, Draw draw)
+{
+    DrawDistinct(values, draw);
+    work = values;
 }
 
 // Ascending sorts that swap on "less than", so equal values keep their places.

@@ -22,4 +22,9 @@ void ReleaseImages(std::span<platform::Image> images)
     for (platform::Image& image : images) image.Release();
 }
 
+void PutImageAt(const platform::Image& image, int16_t x, int16_t y, uint16_t op)
+{
+    platform::PutImage(x, y, image.Data(), op);
+}
+
 }  // namespace drawing

@@ -1,6 +1,7 @@
 // Sprites: boxes of the screen captured into images once a round, then moved with PutImage.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -14,6 +15,15 @@ void CaptureImage(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, in
 void CaptureAndErase(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Frees every image of a round.
 void ReleaseImages(std::span<platform::Image> images);
+// Puts image with its top-left corner at (x, y), with op (XORPut, NormalPut ...).
+void PutImageAt(const platform::Image& image, int16_t x, int16_t y, uint16_t op);
+
+// Image k (1, 2 ...) of a group of a round's sprites, the group naming its first image's place.
+template <typename Group>
+platform::Image& GroupImage(std::span<platform::Image> sprites, Group group, int k)
+{
+    return sprites[static_cast<size_t>(group) + static_cast<size_t>(k - 1)];
+}
 
 // Frees a round's images when the scope ends, however it ends: the round's end, Esc, or a Halt
 // unwinding through it.
@@ -26,6 +36,19 @@ class ImagesReleased {
 
    private:
     std::span<platform::Image> images_;
+};
+
+// Calls release when the scope ends, however it ends, for a round whose images are not all in
+// one array.
+class ReleasedOnExit {
+   public:
+    explicit ReleasedOnExit(void (*release)()) : release_(release) {}
+    ReleasedOnExit(const ReleasedOnExit&) = delete;
+    ReleasedOnExit& operator=(const ReleasedOnExit&) = delete;
+    ~ReleasedOnExit() { release_(); }
+
+   private:
+    void (*release_)();
 };
 
 }  // namespace drawing

@@ -24,7 +24,6 @@ GameSettingsRecord GameSettings;
 
 namespace {
 
-constexpr uint8_t EscKey = 27;
 constexpr uint8_t EchoTextColor = 11;  // light cyan, keeping the background bits
 
 // The menu window inside the frame; rows below are rows of this window.
@@ -382,7 +381,7 @@ void DrawSettingsMenu(const GameVisit& game, const SettingsMenu& menu)
 // Esc and the option keys.
 std::string AcceptedKeys(const SettingsMenu& menu)
 {
-    std::string keys(1, static_cast<char>(EscKey));
+    std::string keys(1, static_cast<char>(common::EscKey));
     for (const Option& option : menu.options) keys += option.key;
     return keys;
 }
@@ -466,7 +465,7 @@ Pass SettingsPass(const GameVisit& game)
         }
         DrawSettingsMenu(game, *menu);
         const uint8_t key = ReadChoice(AcceptedKeys(*menu), true);
-        if (key == EscKey) return i == 0 ? Pass::BackToOpening : Pass::Again;
+        if (key == common::EscKey) return i == 0 ? Pass::BackToOpening : Pass::Again;
         EchoChoice(game, key);
         GameSettings.*(menu->field) = OptionValue(*menu, key);
         common::WaitTicks(4);

@@ -18,8 +18,6 @@ namespace {
 
 using NameTable = std::span<const std::string_view>;
 
-constexpr std::array<std::string_view, 5> SpeedNames = {"NO TIME LIMIT", "BEGINNER", "APPRENTICE",
-                                                        "QUALIFIED", "EXPERT"};
 // GRUMBLINS and FIZZLETOP spell Numbers with a blank after it, DEEPWALLOW without.
 constexpr std::array<std::string_view, 3> PlayNames = {"", "DOMINOES", "NUMBERS "};
 constexpr std::array<std::string_view, 3> DeepwallowPlayNames = {"", "DOMINOES", "NUMBERS"};

@@ -28,6 +28,10 @@ namespace score {
 constexpr uint8_t NoScoring = 255;
 extern uint8_t ScoreLevel;
 
+// The names of the speed levels 0 to 4, as the score record and FIZZLETOP's strip show them.
+constexpr std::array<std::string_view, 5> SpeedNames = {"NO TIME LIMIT", "BEGINNER", "APPRENTICE",
+                                                        "QUALIFIED", "EXPERT"};
+
 // The three games that keep a score; each has its own texts, summary lines and tune.
 enum class Game : uint8_t { Grumblins, Fizzletop, Deepwallow };
 

@@ -7,6 +7,12 @@
 
 #include "common/display.h"
 #include "frame/screen_check.h"
+#include "games/blimpola/scene.h"
+#include "games/deepwallow/scene.h"
+#include "games/fizzletop/scene.h"
+#include "games/grumblins/scene.h"
+#include "games/rumbledum/scene.h"
+#include "games/tanglewick/scene.h"
 #include "platform/keyboard.h"
 #include "score/score.h"
 #include "shell/startup.h"
@@ -472,8 +478,7 @@ struct PlayCase {
     std::vector<std::string> params;
     std::string keys;
     frame::GameSettingsRecord settings;
-    std::vector<uint8_t> args;  // in the play operation's order
-    uint8_t score_level;        // 0: a game that does not score
+    uint8_t score_level;  // 0: a game that does not score
 };
 
 std::vector<PlayCase> PlayCases()
@@ -481,35 +486,35 @@ std::vector<PlayCase> PlayCases()
     using S = frame::GameSettingsRecord;
     constexpr uint8_t Off = score::NoScoring;
     return {
-        {"BLIMPOLA", frame::BlimpolaGame, {}, "1", S{1, 1, 0, 0}, {1, 1}, 0},
-        {"BLIMPOLA", frame::BlimpolaGame, {}, "2 a", S{2, 1, 0, 0}, {2, 1}, 0},
-        {"BLIMPOLA", frame::BlimpolaGame, {}, "3 c", S{3, 3, 0, 0}, {3, 3}, 0},
-        {"BLIMPOLA", frame::BlimpolaGame, {"/1"}, "4 d", S{4, 4, 0, 0}, {4, 4}, 0},
-        {"BLIMPOLA", frame::BlimpolaGame, {}, "2 b", S{2, 2, 0, 0}, {2, 2}, 0},
-        {"TANGLEWICK", frame::TanglewickGame, {}, "1", S{1, 6, 0, 0}, {1, 6}, 0},
-        {"TANGLEWICK", frame::TanglewickGame, {}, "2 b", S{2, 2, 0, 0}, {2, 2}, 0},
-        {"TANGLEWICK", frame::TanglewickGame, {"/1"}, "2 d", S{2, 4, 0, 0}, {2, 4}, 0},
-        {"TANGLEWICK", frame::TanglewickGame, {}, "3 e", S{3, 5, 0, 0}, {3, 5}, 0},
-        {"TANGLEWICK", frame::TanglewickGame, {}, "3 a", S{3, 1, 0, 0}, {3, 1}, 0},
-        {"GRUMBLINS", frame::GrumblinsGame, {}, "1 a", S{2, 1, 1, 0}, {2, 1, 1}, Off},
-        {"GRUMBLINS", frame::GrumblinsGame, {"/0V"}, "2 c", S{2, 3, 2, 0}, {2, 3, 2}, 5},
-        {"GRUMBLINS", frame::GrumblinsGame, {"/1x"}, "3 e", S{2, 5, 3, 0}, {2, 5, 3}, 10},
-        {"GRUMBLINS", frame::GrumblinsGame, {"/0"}, "4 b", S{2, 2, 4, 0}, {2, 2, 4}, Off},
-        {"GRUMBLINS", frame::GrumblinsGame, {}, "4 d", S{2, 4, 4, 0}, {2, 4, 4}, Off},
-        {"FIZZLETOP", frame::FizzletopGame, {}, "0 1", S{1, 1, 0, 0}, {1, 1, 0}, Off},
-        {"FIZZLETOP", frame::FizzletopGame, {"/0v"}, "1 2 a", S{2, 1, 1, 0}, {2, 1, 1}, 5},
-        {"FIZZLETOP", frame::FizzletopGame, {"/1X"}, "2 2 b", S{2, 2, 2, 0}, {2, 2, 2}, 10},
-        {"FIZZLETOP", frame::FizzletopGame, {}, "3 2 c", S{2, 3, 3, 0}, {2, 3, 3}, Off},
-        {"FIZZLETOP", frame::FizzletopGame, {"/1"}, "4 1", S{1, 1, 4, 0}, {1, 1, 4}, Off},
-        {"DEEPWALLOW", frame::DeepwallowGame, {}, "1 n", S{1, 1, 0, 1}, {1, 1, 1}, Off},
-        {"DEEPWALLOW", frame::DeepwallowGame, {"/0V"}, "1 r", S{1, 1, 0, 2}, {1, 1, 2}, 5},
-        {"DEEPWALLOW", frame::DeepwallowGame, {"/1x"}, "2 a r", S{2, 1, 0, 2}, {2, 1, 2}, 10},
-        {"DEEPWALLOW", frame::DeepwallowGame, {}, "2 b n", S{2, 2, 0, 1}, {2, 2, 1}, Off},
-        {"DEEPWALLOW", frame::DeepwallowGame, {}, "2 c R", S{2, 3, 0, 2}, {2, 3, 2}, Off},
-        {"RUMBLEDUM", frame::RumbledumGame, {}, "1", S{1, 1, 0, 0}, {1, 1}, 0},
-        {"RUMBLEDUM", frame::RumbledumGame, {"/1"}, "2 a", S{2, 1, 0, 0}, {2, 1}, 0},
-        {"RUMBLEDUM", frame::RumbledumGame, {}, "2 b", S{2, 2, 0, 0}, {2, 2}, 0},
-        {"RUMBLEDUM", frame::RumbledumGame, {}, "2 c", S{2, 3, 0, 0}, {2, 3}, 0},
+        {"BLIMPOLA", frame::BlimpolaGame, {}, "1", S{1, 1, 0, 0}, 0},
+        {"BLIMPOLA", frame::BlimpolaGame, {}, "2 a", S{2, 1, 0, 0}, 0},
+        {"BLIMPOLA", frame::BlimpolaGame, {}, "3 c", S{3, 3, 0, 0}, 0},
+        {"BLIMPOLA", frame::BlimpolaGame, {"/1"}, "4 d", S{4, 4, 0, 0}, 0},
+        {"BLIMPOLA", frame::BlimpolaGame, {}, "2 b", S{2, 2, 0, 0}, 0},
+        {"TANGLEWICK", frame::TanglewickGame, {}, "1", S{1, 6, 0, 0}, 0},
+        {"TANGLEWICK", frame::TanglewickGame, {}, "2 b", S{2, 2, 0, 0}, 0},
+        {"TANGLEWICK", frame::TanglewickGame, {"/1"}, "2 d", S{2, 4, 0, 0}, 0},
+        {"TANGLEWICK", frame::TanglewickGame, {}, "3 e", S{3, 5, 0, 0}, 0},
+        {"TANGLEWICK", frame::TanglewickGame, {}, "3 a", S{3, 1, 0, 0}, 0},
+        {"GRUMBLINS", frame::GrumblinsGame, {}, "1 a", S{2, 1, 1, 0}, Off},
+        {"GRUMBLINS", frame::GrumblinsGame, {"/0V"}, "2 c", S{2, 3, 2, 0}, 5},
+        {"GRUMBLINS", frame::GrumblinsGame, {"/1x"}, "3 e", S{2, 5, 3, 0}, 10},
+        {"GRUMBLINS", frame::GrumblinsGame, {"/0"}, "4 b", S{2, 2, 4, 0}, Off},
+        {"GRUMBLINS", frame::GrumblinsGame, {}, "4 d", S{2, 4, 4, 0}, Off},
+        {"FIZZLETOP", frame::FizzletopGame, {}, "0 1", S{1, 1, 0, 0}, Off},
+        {"FIZZLETOP", frame::FizzletopGame, {"/0v"}, "1 2 a", S{2, 1, 1, 0}, 5},
+        {"FIZZLETOP", frame::FizzletopGame, {"/1X"}, "2 2 b", S{2, 2, 2, 0}, 10},
+        {"FIZZLETOP", frame::FizzletopGame, {}, "3 2 c", S{2, 3, 3, 0}, Off},
+        {"FIZZLETOP", frame::FizzletopGame, {"/1"}, "4 1", S{1, 1, 4, 0}, Off},
+        {"DEEPWALLOW", frame::DeepwallowGame, {}, "1 n", S{1, 1, 0, 1}, Off},
+        {"DEEPWALLOW", frame::DeepwallowGame, {"/0V"}, "1 r", S{1, 1, 0, 2}, 5},
+        {"DEEPWALLOW", frame::DeepwallowGame, {"/1x"}, "2 a r", S{2, 1, 0, 2}, 10},
+        {"DEEPWALLOW", frame::DeepwallowGame, {}, "2 b n", S{2, 2, 0, 1}, Off},
+        {"DEEPWALLOW", frame::DeepwallowGame, {}, "2 c R", S{2, 3, 0, 2}, Off},
+        {"RUMBLEDUM", frame::RumbledumGame, {}, "1", S{1, 1, 0, 0}, 0},
+        {"RUMBLEDUM", frame::RumbledumGame, {"/1"}, "2 a", S{2, 1, 0, 0}, 0},
+        {"RUMBLEDUM", frame::RumbledumGame, {}, "2 b", S{2, 2, 0, 0}, 0},
+        {"RUMBLEDUM", frame::RumbledumGame, {}, "2 c", S{2, 3, 0, 0}, 0},
     };
 }
 
@@ -520,6 +525,18 @@ uint8_t BackgroundOf(std::string_view game)
     return 0;                                                    // black
 }
 
+// The play type the game's own round was set up with: proof that the entry handed the chosen
+// settings to its game's play operation, not only to GameSettings.
+uint8_t RoundPlayType(std::string_view game)
+{
+    if (game == "BLIMPOLA") return blimpola::Round.play_type;
+    if (game == "TANGLEWICK") return tanglewick::Round.play_type;
+    if (game == "GRUMBLINS") return grumblins::Round.play_type;
+    if (game == "FIZZLETOP") return fizzletop::Round.play_type;
+    if (game == "DEEPWALLOW") return deepwallow::Round.play_type;
+    return rumbledum::Round.play_type;
+}
+
 // What play found when it first waited for a key.
 struct AtPlay {
     bool reached = false;
@@ -527,6 +544,7 @@ struct AtPlay {
     platform::Video video;
     double aspect_ratio = 0;
     uint8_t score_level = 0;
+    uint8_t round_play_type = 0;
 };
 
 TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
@@ -547,8 +565,12 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
             common::GamePalette = {};
             AtPlay at;
             Child(pc).Then("space " + c.keys).Then([&] {
-                at = {true, frame::GameSettings, pc.Pc().video, common::AspectRatio,
-                      score::ScoreLevel};
+                at = {true,
+                      frame::GameSettings,
+                      pc.Pc().video,
+                      common::AspectRatio,
+                      score::ScoreLevel,
+                      RoundPlayType(c.game)};
                 return Keys{};
             });
             EXPECT_EQ(Visit(pc, c.entry), 3) << shown;
@@ -558,6 +580,7 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
             EXPECT_EQ(s.RangeChoice, c.settings.RangeChoice) << shown;
             EXPECT_EQ(s.SpeedLevel, c.settings.SpeedLevel) << shown;
             EXPECT_EQ(s.OrderType, c.settings.OrderType) << shown;
+            EXPECT_EQ(at.round_play_type, c.settings.PlayType) << "the game's round: " << shown;
             if (c.score_level != 0) {
                 EXPECT_EQ(at.score_level, c.score_level) << shown;
             }
@@ -571,24 +594,6 @@ TEST(GamePlay, GetsTheChosenSettingsInGraphicsWithTheGamesBackground)
                 EXPECT_EQ(at.video.cga_palette, palette_one ? 1 : 0) << shown;
             }
         }
-}
-
-TEST(GamePlay, TheEmptyPlayAreaShowsTheBackgroundUnderTheTitleStrip)
-{
-    TestMachine pc(Display::Vga);
-    bool graphics = false;
-    uint8_t inside = 9;
-    uint8_t strip_line = 9;
-    Child(pc).Then("space 0 1").Then([&] {
-        graphics = pc.Pc().video.kind == platform::VideoKind::CgaGraphics;
-        inside = pc.PixelAt(160, 100);
-        strip_line = pc.PixelAt(100, 12);
-        return Keys{};
-    });
-    EXPECT_EQ(Visit(pc, frame::FizzletopGame), 3);
-    EXPECT_TRUE(graphics);
-    EXPECT_EQ(inside, 0) << "colour 0 shows the background";
-    EXPECT_EQ(strip_line, common::Ink2) << "the line under the title strip";
 }
 
 TEST(GamePlay, AfterPlayTheFirstSettingsMenuTakesKeysTypedMeanwhile)

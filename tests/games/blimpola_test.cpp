@@ -18,8 +18,10 @@
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/looking.h"
 #include "support/play_watch.h"
+#include "support/round_ending.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -30,16 +32,16 @@ using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
 using testing_support::Decide;
+using testing_support::EndingRun;
 using testing_support::Keys;
 using testing_support::Look;
 using testing_support::MarkTones;
+using testing_support::NineOClockUs;
 using testing_support::TestMachine;
 using testing_support::Tone;
 using testing_support::TonesAfterBlips;
 using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
-
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 
 // The play viewport's top-left corner on the screen.
 constexpr int ViewLeft = testing_support::PlayViewLeft;
@@ -361,14 +363,12 @@ class Endings : public ::testing::TestWithParam<Ending> {};
 TEST_P(Endings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); })).Then(e.keys);
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
+    child.Then(e.keys);
     EXPECT_EQ(Play(pc, 4, 2), e.exit_code);
-    EXPECT_EQ(live_in_round, static_cast<int>(blimpola::SpriteCount));
+    EXPECT_EQ(run.live_in_round, static_cast<int>(blimpola::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
     const auto& log = pc.SpeakerLog();
     EXPECT_EQ(log.empty() ? 0 : log.back().hz, e.sounding_hz);
@@ -511,16 +511,7 @@ TEST(Blimpola, KeysTypedWhileAHitBurstsAreLost)
 }
 
 // What each range gives, drawn many times over.
-struct RangeCase {
-    uint8_t range_choice;
-    uint16_t low;
-    uint16_t high;
-};
-
-void PrintTo(const RangeCase& r, std::ostream* os)
-{
-    *os << "range " << int(r.range_choice);
-}
+using testing_support::RangeCase;
 
 class Ranges : public ::testing::TestWithParam<RangeCase> {};
 
@@ -529,17 +520,11 @@ TEST_P(Ranges, GiveFiveDistinctValuesOfTheRange)
     const RangeCase r = GetParam();
     TestMachine pc(Display::Cga);
     platform::Randomize();
-    std::set<uint16_t> seen;
-    for (int draw = 0; draw < 200; ++draw) {
-        blimpola::ChooseTargetValues(r.range_choice);
-        const std::set<uint16_t> values(Round.v.begin(), Round.v.end());
-        ASSERT_EQ(values.size(), 5u) << "draw " << draw;
-        EXPECT_GE(*values.begin(), r.low);
-        EXPECT_LE(*values.rbegin(), r.high);
-        seen.insert(values.begin(), values.end());
-    }
     // Over many draws every value of the range comes up, also the digits range 4 leaves out.
-    EXPECT_EQ(seen.size(), static_cast<size_t>(r.high - r.low + 1));
+    testing_support::ExpectFiveDistinctCoveringTheRange(r, 200, [&r] {
+        blimpola::ChooseTargetValues(r.range_choice);
+        return Round.v;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Blimpola, Ranges,
@@ -559,17 +544,7 @@ int PipsShown(const TestMachine& pc, int k)
     return pips;
 }
 
-struct DominoCase {
-    Display display;
-    uint8_t play_type;
-    uint8_t range_choice;
-};
-
-void PrintTo(const DominoCase& d, std::ostream* os)
-{
-    *os << (d.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(d.play_type)
-        << " range " << int(d.range_choice);
-}
+using DominoCase = testing_support::GameCase;
 
 class Dominoes : public ::testing::TestWithParam<DominoCase> {};
 

@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "support/listening.h"
 #include "support/looking.h"
+#include "support/round_ending.h"
 #include "support/screen_text.h"
 #include "support/test_machine.h"
 
@@ -29,8 +30,10 @@ using deepwallow::Round;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::EndingRun;
 using testing_support::GraphicText;
 using testing_support::Look;
+using testing_support::NineOClockUs;
 using testing_support::SpeakerSpy;
 using testing_support::TestMachine;
 using testing_support::Tone;
@@ -40,7 +43,6 @@ namespace Key = testing_support::Key;
 using Keys = std::vector<BiosKey>;
 using Decide = std::function<Keys()>;
 
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 constexpr int Ships = deepwallow::ShipCount;
 // Ten ships and their chest, the torpedo and five submarines.
 constexpr int RoundImages = 17;
@@ -933,14 +935,12 @@ class DeepwallowEndings : public ::testing::TestWithParam<Ending> {};
 TEST_P(DeepwallowEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); })).Then(e.keys);
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
+    child.Then(e.keys);
     EXPECT_EQ(Play(pc, 2, 3, 2), e.exit_code);
-    EXPECT_EQ(live_in_round, RoundImages);
+    EXPECT_EQ(run.live_in_round, RoundImages);
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 

@@ -17,7 +17,9 @@
 #include "platform/machine.h"
 #include "score/score.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/listening.h"
+#include "support/round_ending.h"
 #include "support/screen_text.h"
 #include "support/test_machine.h"
 
@@ -29,7 +31,9 @@ using fizzletop::StarCount;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::EndingRun;
 using testing_support::GraphicText;
+using testing_support::NineOClockUs;
 using testing_support::TestMachine;
 using testing_support::Tone;
 namespace Key = testing_support::Key;
@@ -37,7 +41,6 @@ namespace Key = testing_support::Key;
 using Keys = std::vector<BiosKey>;
 using Decide = std::function<Keys()>;
 
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 constexpr int BlocksInARound = 12;  // ten stars, the shot and the gun
 
 // The play viewport's top-left corner on the screen: under the title strip, from x = 0.
@@ -289,17 +292,7 @@ std::vector<Tone> PhraseTones(int first, int last)
 
 // ---- The round played right ----------------------------------------------
 
-struct WinCase {
-    Display display;
-    uint8_t play_type;
-    uint8_t range_choice;
-};
-
-void PrintTo(const WinCase& w, std::ostream* os)
-{
-    *os << (w.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(w.play_type)
-        << " range " << int(w.range_choice);
-}
+using WinCase = testing_support::GameCase;
 
 class FizzletopRightAnswers : public ::testing::TestWithParam<WinCase> {};
 
@@ -805,15 +798,12 @@ class FizzletopEndings : public ::testing::TestWithParam<Ending> {};
 TEST_P(FizzletopEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); }));
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
     e.play(child);
     EXPECT_EQ(Play(pc, 2, 3, 4), e.exit_code);
-    EXPECT_EQ(live_in_round, BlocksInARound);
+    EXPECT_EQ(run.live_in_round, BlocksInARound);
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 

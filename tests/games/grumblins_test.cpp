@@ -15,7 +15,9 @@
 #include "platform/keyboard.h"
 #include "score/score.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/listening.h"
+#include "support/round_ending.h"
 #include "support/screen_text.h"
 #include "support/test_machine.h"
 
@@ -26,7 +28,9 @@ using grumblins::Sprite;
 using platform::BiosKey;
 using platform::Display;
 using testing_support::Child;
+using testing_support::EndingRun;
 using testing_support::GraphicText;
+using testing_support::NineOClockUs;
 using testing_support::SpeakerSpy;
 using testing_support::TestMachine;
 using testing_support::Tone;
@@ -36,7 +40,6 @@ namespace Key = testing_support::Key;
 using Keys = std::vector<BiosKey>;
 using Decide = std::function<Keys()>;
 
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 constexpr uint16_t StepHz = 131;
 
 // The play viewport's top-left corner on the screen.
@@ -858,15 +861,12 @@ class GrumblinsEndings : public ::testing::TestWithParam<Ending> {};
 TEST_P(GrumblinsEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); }));
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
     e.script(child);
     EXPECT_EQ(Play(pc, 4, 2), e.exit_code);
-    EXPECT_EQ(live_in_round, static_cast<int>(grumblins::SpriteCount));
+    EXPECT_EQ(run.live_in_round, static_cast<int>(grumblins::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
     if (e.exit_code == 0) {
         EXPECT_EQ(platform::Pc().speaker.hz, 0);
@@ -893,16 +893,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The numbers --------------------------------------------------------------------------
 
-struct RangeCase {
-    uint8_t range_choice;
-    uint16_t low;
-    uint16_t high;
-};
-
-void PrintTo(const RangeCase& r, std::ostream* os)
-{
-    *os << "range " << int(r.range_choice);
-}
+using testing_support::RangeCase;
 
 class GrumblinsRanges : public ::testing::TestWithParam<RangeCase> {};
 
@@ -911,16 +902,10 @@ TEST_P(GrumblinsRanges, GiveFiveDistinctNumbersOfTheRange)
     const RangeCase r = GetParam();
     TestMachine pc(Display::Cga);
     platform::Randomize();
-    std::set<uint16_t> seen;
-    for (int draw = 0; draw < 400; ++draw) {
+    testing_support::ExpectFiveDistinctCoveringTheRange(r, 400, [&r] {
         grumblins::ChooseFiveNumbers(r.range_choice);
-        const std::set<uint16_t> values(Round.numbers.begin(), Round.numbers.end());
-        ASSERT_EQ(values.size(), 5u) << "draw " << draw;
-        EXPECT_GE(*values.begin(), r.low);
-        EXPECT_LE(*values.rbegin(), r.high);
-        seen.insert(values.begin(), values.end());
-    }
-    EXPECT_EQ(seen.size(), static_cast<size_t>(r.high - r.low + 1));
+        return Round.numbers;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Grumblins, GrumblinsRanges,

@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "shell/startup.h"
 #include "support/listening.h"
+#include "support/round_ending.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,6 +25,8 @@ using platform::Display;
 using rumbledum::Round;
 using rumbledum::TrainLength;
 using testing_support::Child;
+using testing_support::EndingRun;
+using testing_support::NineOClockUs;
 using testing_support::TestMachine;
 using testing_support::Tone;
 using testing_support::TonesSince;
@@ -33,7 +36,6 @@ using Keys = std::vector<BiosKey>;
 using Decide = std::function<Keys()>;
 using Values = std::array<uint16_t, TrainLength>;
 
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 constexpr uint16_t MoveHz = 1047;
 
 // The play viewport starts one row down the screen.
@@ -974,16 +976,13 @@ class RoundEndings : public ::testing::TestWithParam<Ending> {};
 TEST_P(RoundEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
     int turns = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); }));
     e.play(child, turns);
     EXPECT_EQ(Play(pc, 2, 1), e.exit_code);
-    EXPECT_EQ(live_in_round, static_cast<int>(TrainLength));
+    EXPECT_EQ(run.live_in_round, static_cast<int>(TrainLength));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
 }
 

@@ -16,7 +16,9 @@
 #include "host/screen_image.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"
+#include "support/game_cases.h"
 #include "support/play_watch.h"
+#include "support/round_ending.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -27,6 +29,7 @@ using tanglewick::Round;
 using tanglewick::Sprite;
 using testing_support::Child;
 using testing_support::Decide;
+using testing_support::EndingRun;
 using testing_support::HostSpy;
 using testing_support::ImageHeight;
 using testing_support::ImagePixel;
@@ -35,6 +38,7 @@ using testing_support::ImageWidth;
 using testing_support::Keys;
 using testing_support::Look;
 using testing_support::MarkTones;
+using testing_support::NineOClockUs;
 using testing_support::PlayViewLeft;
 using testing_support::PlayViewTop;
 using testing_support::TestMachine;
@@ -42,8 +46,6 @@ using testing_support::Tone;
 using testing_support::TonesAfterBlips;
 using testing_support::ViewPixel;
 namespace Key = testing_support::Key;
-
-constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 
 // Plays TANGLEWICK on the test machine as its entry would, on the blue background; returns the
 // exit code (0 when play returned).
@@ -378,17 +380,7 @@ TEST(Tanglewick, DominoesShowTheirValueInPipsAndZeroIsTheFirstToHit)
 
 // ---- Shooting --------------------------------------------------------------
 
-struct PlayCase {
-    Display display;
-    uint8_t play_type;
-    uint8_t range_choice;
-};
-
-void PrintTo(const PlayCase& c, std::ostream* os)
-{
-    *os << (c.display == Display::Hercules ? "Hercules" : "CGA") << " play " << int(c.play_type)
-        << " range " << int(c.range_choice);
-}
+using PlayCase = testing_support::GameCase;
 
 class InOrder : public ::testing::TestWithParam<PlayCase> {};
 
@@ -1032,15 +1024,12 @@ class TanglewickEndings : public ::testing::TestWithParam<Ending> {};
 TEST_P(TanglewickEndings, ReleaseEveryImage)
 {
     const Ending& e = GetParam();
-    host::HeadlessConfig config;
-    config.max_ticks = e.max_ticks;
-    TestMachine pc(Display::Cga, {}, NineOClockUs, config);
-    Child child(pc);
-    int live_in_round = 0;
-    child.Then(Look([&] { live_in_round = pc.LiveHeapBlocks(); }));
+    EndingRun run(e.max_ticks);
+    TestMachine& pc = run.pc;
+    Child& child = run.child;
     for (const Decide& step : e.steps) child.Then(step);
     EXPECT_EQ(Play(pc, 2, 4), e.exit_code);
-    EXPECT_EQ(live_in_round, static_cast<int>(tanglewick::SpriteCount));
+    EXPECT_EQ(run.live_in_round, static_cast<int>(tanglewick::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);
     const auto& log = pc.SpeakerLog();
     EXPECT_EQ(log.empty() ? 0 : log.back().hz, e.sounding_hz);

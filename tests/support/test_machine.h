@@ -27,12 +27,15 @@ struct Frame {
     uint32_t At(int x, int y) const;
 };
 
+// Nine o'clock in the morning, as microseconds of the day: where a test's clock starts.
+constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
+
 // A headless PC for one test, in its power-on state; it is detached again when the test ends.
 class TestMachine {
    public:
     explicit TestMachine(platform::Display display = platform::Display::Vga,
                          std::vector<std::string> params = {},
-                         uint64_t start_time_of_day_us = 9ull * 3600 * 1000000,
+                         uint64_t start_time_of_day_us = NineOClockUs,
                          host::HeadlessConfig config = {});
     ~TestMachine();
     TestMachine(const TestMachine&) = delete;

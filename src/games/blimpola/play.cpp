@@ -5,6 +5,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/blimpola/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -12,10 +13,6 @@
 
 namespace blimpola {
 namespace {
-
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
 
 // The ticks each step of a burst and of a buzz lasts.
 constexpr uint8_t EffectTicks = 4;
@@ -77,18 +74,10 @@ void Fire()
     }
 }
 
-// Frees the round's sprites however the round ends: Esc, the key after a win, or a Halt.
-struct SpritesReleased {
-    SpritesReleased() = default;
-    SpritesReleased(const SpritesReleased&) = delete;
-    SpritesReleased& operator=(const SpritesReleased&) = delete;
-    ~SpritesReleased() { ReleaseSprites(); }
-};
-
 // One round, from a fresh screen to the last key; returns that key.
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
-    const SpritesReleased release;
+    const drawing::ImagesReleased release(Round.sprites);
     platform::ClearDevice();
     Round.play_type = play_type;
     Round.layout = MakeLayout();
@@ -113,11 +102,11 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         // Keys typed while a shot or a sound ran are lost.
         common::FlushKeys();
         key = common::ReadGameKey();
-        if (key == SpaceKey)
+        if (key == common::SpaceKey)
             MoveGun();
-        else if (key == EnterKey)
+        else if (key == common::EnterKey)
             Fire();
-    } while (key != EscKey && Round.hits < 5);
+    } while (key != common::EscKey && Round.hits < 5);
 
     if (Round.hits == 5) {
         WinCelebration();
@@ -137,7 +126,7 @@ void ChooseTargetValues(uint8_t range_choice)
 
 void PlayBlimpola(uint8_t play_type, uint8_t range_choice)
 {
-    while (PlayRound(play_type, range_choice) != EscKey) {
+    while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }
 

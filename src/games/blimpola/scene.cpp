@@ -186,17 +186,12 @@ Layout MakeLayout()
 
 platform::Image& SpriteImage(Sprite sprite, int k)
 {
-    return Round.sprites[static_cast<size_t>(sprite) + static_cast<size_t>(k - 1)];
+    return drawing::GroupImage(Round.sprites, sprite, k);
 }
 
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
 {
-    platform::PutImage(x, y, SpriteImage(sprite, k).Data(), op);
-}
-
-void ReleaseSprites()
-{
-    drawing::ReleaseImages(Round.sprites);
+    drawing::PutImageAt(SpriteImage(sprite, k), x, y, op);
 }
 
 void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)

@@ -62,8 +62,6 @@ extern RoundState Round;
 platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or CopyPut.
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
-// Frees all nineteen images.
-void ReleaseSprites();
 
 // A circle in outline, flood-filled with fill from its centre.
 void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill);

@@ -5,6 +5,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/deepwallow/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -14,34 +15,19 @@
 namespace deepwallow {
 namespace {
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-constexpr uint8_t UpKey = 72;
-constexpr uint8_t LeftKey = 75;
-constexpr uint8_t RightKey = 77;
-
 constexpr uint8_t BuzzTicks = 3;
 constexpr uint8_t PauseTicks = 9;
 constexpr uint16_t RiseHz = 784;
 // The phrase of the tune that greets the secret ship.
 constexpr uint8_t FoundPhrase = 10;
 
-// How many numbers a draw chooses from, by range (the frame passes 1 to 3).
-constexpr std::array<uint16_t, 3> RangeSizes = {10, 100, 1000};
+// The ranges of the menu's letters A to C (the frame passes 1 to 3).
+constexpr std::array<common::ValueRange, 3> NumberRanges = {{{10, 0}, {100, 0}, {1000, 0}}};
 
+// Dominoes draw from the first range.
 uint16_t DrawOneNumber(uint8_t play_type, uint8_t range_choice)
 {
-    if (play_type == 1 || range_choice < 1 || range_choice > RangeSizes.size())
-        return platform::Random(10);
-    return platform::Random(RangeSizes[range_choice - 1u]);
-}
-
-// A key as the arcade games take it: an extended key counts as its code.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
+    return common::DrawInRange(NumberRanges, play_type == 1 ? 1 : range_choice);
 }
 
 // The column under the submarine.
@@ -114,19 +100,11 @@ void EndRound()
     if (Round.won != 0) Parade();
 }
 
-// Frees the round's images however the round ends: Esc, the key after the end, or a Halt.
-struct ImagesReleased {
-    ImagesReleased() = default;
-    ImagesReleased(const ImagesReleased&) = delete;
-    ImagesReleased& operator=(const ImagesReleased&) = delete;
-    ~ImagesReleased() { ReleaseImages(); }
-};
-
 // One round, from a fresh screen to the last key; returns that key.
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
                   const score::Counters& counters)
 {
-    const ImagesReleased release;
+    const drawing::ReleasedOnExit release(ReleaseImages);
     Round.play_type = play_type;
     Round.torpedoes = FullTorpedoes;
     Round.won = 0;
@@ -149,38 +127,30 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
     while (Round.won == 0 && Round.torpedoes > 0) {
         // Keys typed while a torpedo flew or a sound ran are lost.
         common::FlushKeys();
-        key = ReadGameKey();
-        if (key == SpaceKey || key == RightKey)
+        key = common::ReadGameKey();
+        if (key == common::SpaceKey || key == common::RightKey)
             MoveSubmarine(1);
-        else if (key == LeftKey)
+        else if (key == common::LeftKey)
             MoveSubmarine(-1);
-        else if (key == EnterKey || key == UpKey)
+        else if (key == common::EnterKey || key == common::UpKey)
             Fire();
-        else if (key == EscKey)
+        else if (key == common::EscKey)
             return key;
     }
 
     EndRound();
     platform::NoSound();
     common::FlushKeys();
-    return ReadGameKey();
+    return common::ReadGameKey();
 }
 
 }  // namespace
 
 void ChooseTenNumbers(uint8_t play_type, uint8_t range_choice)
 {
-    for (size_t i = 0; i < Round.numbers.size(); ++i) {
-        uint16_t number = 0;
-        bool repeat = false;
-        do {
-            number = DrawOneNumber(play_type, range_choice);
-            repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.work[j] == number;
-        } while (repeat);
-        Round.numbers[i] = number;
-        Round.work[i] = number;
-    }
+    common::DrawDistinct(Round.numbers, Round.work, [play_type, range_choice] {
+        return DrawOneNumber(play_type, range_choice);
+    });
 }
 
 void PlayDeepwallow(uint8_t play_type, uint8_t range_choice, uint8_t order_type)
@@ -189,7 +159,7 @@ void PlayDeepwallow(uint8_t play_type, uint8_t range_choice, uint8_t order_type)
     const score::Settings settings = {play_type, range_choice, 0, order_type};
     while (!score::RoundBookkeeping(score::Game::Deepwallow, counters, settings)) {
         // Esc, in a round or after it, leaves without counting the round.
-        if (PlayRound(play_type, range_choice, order_type, counters) == EscKey) return;
+        if (PlayRound(play_type, range_choice, order_type, counters) == common::EscKey) return;
         counters.RoundWon = Round.won;
     }
 }

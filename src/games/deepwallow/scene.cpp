@@ -7,6 +7,7 @@
 #include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
+#include "drawing/sprites.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "score/score.h"
@@ -77,20 +78,6 @@ void SolidLines()
 void Outline(std::initializer_list<drawing::Point> points)
 {
     drawing::DrawOutline(std::span<const drawing::Point>(points.begin(), points.size()));
-}
-
-// Captures the box into the image.
-void Capture(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    image = platform::Image(platform::ImageSize(x1, y1, x2, y2));
-    platform::GetImage(x1, y1, x2, y2, image.Data());
-}
-
-// Captures the box and clears it again by putting the capture over itself.
-void CaptureAndErase(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    Capture(image, x1, y1, x2, y2);
-    platform::PutImage(x1, y1, image.Data(), platform::XORPut);
 }
 
 // The number or domino of a value in a superstructure, in the given colour: the look of the
@@ -327,13 +314,14 @@ void DrawRound()
     const int16_t first = ColumnX(0);
     const int16_t cr = I16(l.chest_radius);
     DrawChest(first, row, l.chest_radius, common::Ink3, common::Ink3);
-    CaptureAndErase(Round.chest, I16(first - cr), I16(row - cr), I16(first + cr), I16(row + cr));
+    drawing::CaptureAndErase(Round.chest, I16(first - cr), I16(row - cr), I16(first + cr),
+                             I16(row + cr));
 
     for (int i = 0; i < ShipCount; ++i) {
         const int16_t x = ColumnX(i);
         DrawNumberedShip(x, row, i, l.ship_radius);
         Ship& ship = Round.ships[static_cast<size_t>(i)];
-        Capture(ship.image, I16(x - s), I16(row - s), I16(x + s), I16(row + s));
+        drawing::CaptureImage(ship.image, I16(x - s), I16(row - s), I16(x + s), I16(row + s));
         ship.left = I16(x - s);
         ship.top = I16(row - s);
         ship.moved = 0;
@@ -344,12 +332,13 @@ void DrawRound()
     const int16_t ty = I16(4 * (common::MaxY / 5));
     const int16_t tr = I16(l.ship_radius / 4);
     drawing::DrawDisc(x, ty, l.ship_radius / 4, common::Ink3, common::Ink3);
-    CaptureAndErase(Round.torpedo, I16(x - tr), I16(ty - tr), I16(x + tr), I16(ty + tr));
+    drawing::CaptureAndErase(Round.torpedo, I16(x - tr), I16(ty - tr), I16(x + tr), I16(ty + tr));
 
     const int16_t sy = I16(l.sub_y);
     for (uint8_t n = 0; n <= FullTorpedoes; ++n) {
         DrawSubmarine(x, sy, l.ship_radius, common::Ink3, common::Ink3, n);
-        CaptureAndErase(Round.submarines[n], I16(x - s), I16(sy - s), I16(x + s), I16(sy + s / 2));
+        drawing::CaptureAndErase(Round.submarines[n], I16(x - s), I16(sy - s), I16(x + s),
+                                 I16(sy + s / 2));
     }
 
     DrawSky();

@@ -2,10 +2,10 @@
 #include "games/fizzletop/play.h"
 
 #include <array>
-#include <string_view>
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/fizzletop/scene.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -17,10 +17,6 @@
 namespace fizzletop {
 namespace {
 
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-constexpr uint8_t RightCode = 77;  // the Right arrow's code, and M
-constexpr uint8_t LeftCode = 75;   // the Left arrow's code, and K
 constexpr uint8_t LessKey = ',';
 constexpr uint8_t GreaterKey = '.';
 
@@ -28,23 +24,24 @@ constexpr uint8_t CountdownStart = 90;
 // The last countdown steps, those that bring it below this, buzz.
 constexpr uint8_t BuzzBelow = 10;
 
-// What a speed level sets: the chances, the ticks of a countdown step and the strip's name.
+// What a speed level sets: the chances and the ticks of a countdown step; the strip shows the
+// level's name from score::SpeedNames.
 struct Speed {
     uint8_t chances = 4;
     uint16_t step_ticks = 0;
-    std::string_view name;
 };
-constexpr std::array<Speed, 5> Speeds = {{
-    {4, 65535, "NO TIME LIMIT"},  // a step an hour: no limit in practice
-    {4, 9, "BEGINNER"},
-    {3, 6, "APPRENTICE"},
-    {2, 3, "QUALIFIED"},
-    {1, 2, "EXPERT"},
+constexpr std::array<Speed, score::SpeedNames.size()> Speeds = {{
+    {4, 65535},  // a step an hour: no limit in practice
+    {4, 9},
+    {3, 6},
+    {2, 3},
+    {1, 2},
 }};
 
-const Speed& SpeedOf(uint8_t speed_level)
+// The speed levels are 0 to 4; anything else plays as 0.
+uint8_t KnownSpeed(uint8_t speed_level)
 {
-    return Speeds[speed_level < Speeds.size() ? speed_level : 0];
+    return speed_level < Speeds.size() ? speed_level : 0;
 }
 
 // Values are drawn from 0 up to one less than this, by range; Dominoes always 0..9.
@@ -71,14 +68,6 @@ void PlayViewport(bool strip)
     platform::SetViewPort(0, static_cast<int16_t>(h + 5), static_cast<int16_t>(common::MaxX),
                           bottom, platform::ClipOn);
 }
-
-// Frees the round's sprites however the round ends: Esc, the key after it, or a Halt.
-struct SpritesReleased {
-    SpritesReleased() = default;
-    SpritesReleased(const SpritesReleased&) = delete;
-    SpritesReleased& operator=(const SpritesReleased&) = delete;
-    ~SpritesReleased() { ReleaseSprites(); }
-};
 
 void Wrong()
 {
@@ -153,9 +142,9 @@ uint8_t PlayKey()
     uint8_t key = platform::UpCase(platform::ReadKey());
     if (key == 0) key = platform::ReadKey();
     const auto column_step = static_cast<int16_t>(((common::MaxX + 1u) * 2) / 20);
-    if (key == SpaceKey || key == RightCode) {
+    if (key == common::SpaceKey || key == common::RightKey) {
         MoveGun(column_step);
-    } else if (key == LeftCode) {
+    } else if (key == common::LeftKey) {
         MoveGun(static_cast<int16_t>(-column_step));
     } else if (key == LessKey) {
         if (ShotHitsTheStarOnShow()) JudgeLess();
@@ -180,20 +169,13 @@ void ShiftKeys()
     fire = {};
 }
 
-// An extended key counts as its code.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
-
 // How a round ended.
 enum class Ending : uint8_t { Esc, TimeUp, Next };
 
 void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
                 const score::Counters& counters)
 {
-    const Speed& speed = SpeedOf(speed_level);
+    const Speed& speed = Speeds[KnownSpeed(speed_level)];
     const bool strip = speed_level != 0;
     Round.play_type = play_type;
     Round.chances_left = speed.chances;
@@ -205,7 +187,7 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     score::ScoreHeader(score::Game::Fizzletop, counters);
     PlayViewport(false);
     if (strip) {
-        CountdownFooter(speed.name, "COUNTDOWN", common::Ink2);
+        CountdownFooter(score::SpeedNames[KnownSpeed(speed_level)], "COUNTDOWN", common::Ink2);
         WriteCountdown(Round.countdown, common::Ink3);
         PlayViewport(true);
     }
@@ -240,12 +222,12 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
                  score::Counters& counters)
 {
-    const SpritesReleased release;
+    const drawing::ReleasedOnExit release(ReleaseSprites);
     const bool strip = speed_level != 0;
     SetUpRound(play_type, range_choice, speed_level, counters);
 
     common::FlushKeys();
-    if (platform::ReadKey() == EscKey) return Ending::Esc;
+    if (platform::ReadKey() == common::EscKey) return Ending::Esc;
     // All the stars vanish but the one on show.
     for (int i = 0; i < StarCount; ++i)
         if (Round.stars[static_cast<size_t>(i)].done == 0) PutStar(i);
@@ -265,16 +247,16 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
         key = PlayKey();
         ShiftKeys();
         counters.RoundWon = AllDone() ? 1 : 0;
-    } while (key != EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
+    } while (key != common::EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
              Round.countdown != 0);
 
-    if (key == EscKey) return Ending::Esc;
+    if (key == common::EscKey) return Ending::Esc;
     if (Round.countdown == 0) return Ending::TimeUp;
     AnswersDisplay();
     if (counters.RoundWon != 0) LineUp();
     platform::NoSound();
     common::FlushKeys();
-    return ReadGameKey() == EscKey ? Ending::Esc : Ending::Next;
+    return common::ReadGameKey() == common::EscKey ? Ending::Esc : Ending::Next;
 }
 
 }  // namespace
@@ -282,16 +264,7 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 void PickTenValues(uint8_t play_type, uint8_t range_choice)
 {
     const uint16_t size = RangeSize(play_type, range_choice);
-    for (size_t i = 0; i < Round.star_value.size(); ++i) {
-        uint16_t value = 0;
-        bool repeat = false;
-        do {
-            value = platform::Random(size);
-            repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || Round.star_value[j] == value;
-        } while (repeat);
-        Round.star_value[i] = value;
-    }
+    common::DrawDistinct(Round.star_value, [size] { return platform::Random(size); });
 }
 
 bool LeftShiftDown()

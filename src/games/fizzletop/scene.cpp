@@ -6,6 +6,7 @@
 #include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
+#include "drawing/sprites.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "score/score.h"
@@ -80,17 +81,6 @@ void SolidThinLine()
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
 }
 
-void Capture(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    image = platform::Image(platform::ImageSize(x1, y1, x2, y2));
-    platform::GetImage(x1, y1, x2, y2, image.Data());
-}
-
-void PutImageAt(const platform::Image& image, int16_t x, int16_t y, uint16_t op)
-{
-    platform::PutImage(x, y, image.Data(), op);
-}
-
 // The colours of a star's item: normal, and the blink's hiding colours of the reference.
 struct ItemColours {
     uint8_t pip = 0;
@@ -153,7 +143,7 @@ void PutAtSlot(int i, bool greater)
 {
     StarRecord& star = Round.stars[static_cast<size_t>(i)];
     const Place slot = ZoneSlot(RankOf(i), greater);
-    PutImageAt(star.image, slot.left, slot.top, platform::NormalPut);
+    drawing::PutImageAt(star.image, slot.left, slot.top, platform::NormalPut);
     star.left = slot.left;
     star.top = slot.top;
 }
@@ -366,7 +356,7 @@ void BuildSprites()
         const int16_t x = StarColumnX(i);
         DrawValueStar(x, y, i, l.s);
         StarRecord& star = Round.stars[static_cast<size_t>(i)];
-        Capture(star.image, x - s, y - s, x + s, y + s);
+        drawing::CaptureImage(star.image, x - s, y - s, x + s, y + s);
         star.left = static_cast<int16_t>(x - s);
         star.top = static_cast<int16_t>(y - s);
         star.done = 0;
@@ -376,12 +366,10 @@ void BuildSprites()
     const auto yc = static_cast<int16_t>((common::MaxY / 5) * 4);
     const auto q = static_cast<int16_t>(l.s >> 2);
     drawing::DrawDisc(x, yc, l.s >> 2, common::Ink3, common::Ink3);
-    Capture(Round.shot, x - q, yc - q, x + q, yc + q);
-    PutImageAt(Round.shot, x - q, yc - q, platform::XORPut);
+    drawing::CaptureAndErase(Round.shot, x - q, yc - q, x + q, yc + q);
 
     drawing::DrawGun(x, yc, l.s, common::Ink3, common::Ink2);
-    Capture(Round.gun, x - s, yc - s, x + s, yc + (s >> 1));
-    PutImageAt(Round.gun, x - s, yc - s, platform::XORPut);
+    drawing::CaptureAndErase(Round.gun, x - s, yc - s, x + s, yc + (s >> 1));
 }
 
 void DrawHill()
@@ -398,7 +386,7 @@ void DrawHill()
                         common::MaxColour);
     for (int n = 0; n < Round.chances_left; ++n) DrawChanceOval(n, 1);
     for (const StarRecord& star : Round.stars)
-        PutImageAt(star.image, star.left, star.top, platform::NormalPut);
+        drawing::PutImageAt(star.image, star.left, star.top, platform::NormalPut);
 }
 
 void ShowReference()
@@ -426,14 +414,14 @@ void ShowReference()
 void PutGun()
 {
     const auto s = static_cast<int16_t>(Round.layout.s);
-    PutImageAt(Round.gun, static_cast<int16_t>(Round.gun_x - s),
-               static_cast<int16_t>(Round.gun_y - s), platform::XORPut);
+    drawing::PutImageAt(Round.gun, static_cast<int16_t>(Round.gun_x - s),
+                        static_cast<int16_t>(Round.gun_y - s), platform::XORPut);
 }
 
 void PutStar(int i)
 {
     const StarRecord& star = Round.stars[static_cast<size_t>(i)];
-    PutImageAt(star.image, star.left, star.top, platform::XORPut);
+    drawing::PutImageAt(star.image, star.left, star.top, platform::XORPut);
 }
 
 void Sparkle(int16_t left, int16_t top, int n)
@@ -466,9 +454,9 @@ void FireShot()
         if (StarColumnX(i) == left + q) Round.hit_column = static_cast<uint8_t>(i);
     while (top >= static_cast<int16_t>(Round.layout.row_y)) {
         top = static_cast<int16_t>(top - q - 1);
-        PutImageAt(Round.shot, left, top, platform::XORPut);
+        drawing::PutImageAt(Round.shot, left, top, platform::XORPut);
         common::CrackleSound();
-        PutImageAt(Round.shot, left, top, platform::XORPut);
+        drawing::PutImageAt(Round.shot, left, top, platform::XORPut);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/grumblins/scene.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -12,14 +13,6 @@
 
 namespace grumblins {
 namespace {
-
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-// Extended codes, which the capital letters H, K and M share.
-constexpr uint8_t UpKey = 72;
-constexpr uint8_t LeftKey = 75;
-constexpr uint8_t RightKey = 77;
 
 constexpr uint16_t StepHz = 131;
 constexpr uint16_t HitHz = 1047;
@@ -88,14 +81,6 @@ bool Fire()
     return Round.wrong_shots < 1;
 }
 
-// Frees the round's sprites however the round ends: Esc, a loss, the key after a win, a Halt.
-struct SpritesReleased {
-    SpritesReleased() = default;
-    SpritesReleased(const SpritesReleased&) = delete;
-    SpritesReleased& operator=(const SpritesReleased&) = delete;
-    ~SpritesReleased() { ReleaseSprites(); }
-};
-
 // The invaders drift down while the child moves the jug and fires, until the round ends.
 Outcome RunRound(uint8_t step_limit)
 {
@@ -105,13 +90,13 @@ Outcome RunRound(uint8_t step_limit)
             return Outcome::Lost;
         if (platform::KeyPressed()) {
             const uint8_t key = common::ReadGameKey();
-            if (key == SpaceKey || key == RightKey) {
+            if (key == common::SpaceKey || key == common::RightKey) {
                 MoveJug(static_cast<int16_t>(Round.layout.column_width));
-            } else if (key == LeftKey) {
+            } else if (key == common::LeftKey) {
                 MoveJug(static_cast<int16_t>(-Round.layout.column_width));
-            } else if (key == EnterKey || key == UpKey) {
+            } else if (key == common::EnterKey || key == common::UpKey) {
                 if (!Fire()) return Outcome::Lost;
-            } else if (key == EscKey) {
+            } else if (key == common::EscKey) {
                 return Outcome::Left;
             }
         }
@@ -123,7 +108,7 @@ Outcome RunRound(uint8_t step_limit)
 Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
                   const score::Counters& counters)
 {
-    const SpritesReleased release;
+    const drawing::ImagesReleased release(Round.sprites);
     const uint8_t step_limit = StepLimit(speed_level);
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Grumblins, counters);
@@ -151,7 +136,7 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     EndOfRoundScale();
     CelebrationFlight(FlightTempoTicks);
     common::FlushKeys();
-    return common::ReadGameKey() == EscKey ? Outcome::Left : Outcome::Won;
+    return common::ReadGameKey() == common::EscKey ? Outcome::Left : Outcome::Won;
 }
 
 }  // namespace

@@ -64,8 +64,6 @@ extern RoundState Round;
 platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or CopyPut.
 void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
-// Frees all thirteen images.
-void ReleaseSprites();
 
 // The centre x of column i (1..5).
 int16_t ColumnX(int i);

@@ -7,6 +7,7 @@
 
 #include "common/display.h"
 #include "common/helpers.h"
+#include "drawing/sprites.h"
 #include "games/rumbledum/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -15,7 +16,6 @@
 namespace rumbledum {
 namespace {
 
-constexpr uint8_t EscKey = 27;
 // F1 to F10 give 0, then these codes.
 constexpr uint8_t F1Code = 59;
 constexpr uint8_t F10Code = 68;
@@ -27,14 +27,13 @@ constexpr uint8_t MoveWaitTicks = 2;
 constexpr uint8_t PauseTicks = 9;
 constexpr uint8_t DepartureTempo = 6;
 
-// Values of a range: Random(count).
-constexpr std::array<uint16_t, 3> RangeCounts = {10, 100, 1000};
+// The ranges of the menu's letters A to C.
+constexpr std::array<common::ValueRange, 3> NumberRanges = {{{10, 0}, {100, 0}, {1000, 0}}};
 
 uint16_t DrawValue(uint8_t play_type, uint8_t range_choice)
 {
     // The frame passes range 1 with Dominoes, and 1 to 3 with Numbers.
-    const bool ranged = play_type == 2 && range_choice >= 1 && range_choice <= RangeCounts.size();
-    return platform::Random(RangeCounts[ranged ? range_choice - 1u : 0]);
+    return common::DrawInRange(NumberRanges, play_type == 2 ? range_choice : 1);
 }
 
 // A length of the departure tune, in terms of its tempo T and S = T div 3:
@@ -193,25 +192,10 @@ void DropToRails(size_t k)
     common::ToneTicks(MoveToneHz);
 }
 
-// Frees the round's images however the round ends: Esc, the key after the tune, or a Halt.
-struct CarsReleased {
-    CarsReleased() = default;
-    CarsReleased(const CarsReleased&) = delete;
-    CarsReleased& operator=(const CarsReleased&) = delete;
-    ~CarsReleased() { ReleaseCars(); }
-};
-
-// A key with its second byte for an extended key.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
-}
-
 // One round, from a fresh screen to the last key; returns that key.
 uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
-    const CarsReleased release;
+    const drawing::ReleasedOnExit release(ReleaseCars);
     platform::ClearDevice();
     // Hercules has no palette, and the suite never sets one there.
     if (!common::OnHercules()) common::SetGamePalette(0);
@@ -238,13 +222,13 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         }
         // Every key counts: a train that stands in order from the start leaves on the first.
         in_order = Round.train_values == Round.sorted_values;
-    } while (key != EscKey && !in_order);
+    } while (key != common::EscKey && !in_order);
 
-    if (key != EscKey) {
+    if (key != common::EscKey) {
         common::WaitTicks(PauseTicks);
         DepartureTune(DepartureTempo);
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
     }
     return key;
 }
@@ -253,16 +237,8 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 
 void ChooseTrainValues(uint8_t play_type, uint8_t range_choice)
 {
-    for (size_t i = 0; i < TrainLength; ++i) {
-        uint16_t value = 0;
-        bool repeat = false;
-        do {
-            value = DrawValue(play_type, range_choice);
-            repeat = std::find(Round.train_values.begin(), Round.train_values.begin() + i, value) !=
-                     Round.train_values.begin() + i;
-        } while (repeat);
-        Round.train_values[i] = value;
-    }
+    common::DrawDistinct(Round.train_values,
+                         [play_type, range_choice] { return DrawValue(play_type, range_choice); });
 }
 
 void ReverseFront(uint8_t n)
@@ -325,7 +301,7 @@ void DepartureTune(uint8_t tempo)
 
 void PlayRumbledum(uint8_t play_type, uint8_t range_choice)
 {
-    while (PlayRound(play_type, range_choice) != EscKey) {
+    while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }
 

@@ -8,6 +8,7 @@
 #include "common/helpers.h"
 #include "drawing/figures.h"
 #include "drawing/items.h"
+#include "drawing/sprites.h"
 #include "platform/graphics.h"
 
 namespace rumbledum {
@@ -211,9 +212,7 @@ void SetUpScene()
         const int16_t y = I16(l.track_y);
         DrawTrainCar(x, y, l.car_half, k);
         CarSprite& car = Round.cars[k];
-        car.image =
-            platform::Image(platform::ImageSize(I16(x - h), I16(y - h), I16(x + h), I16(y + h)));
-        platform::GetImage(I16(x - h), I16(y - h), I16(x + h), I16(y + h), car.image.Data());
+        drawing::CaptureImage(car.image, I16(x - h), I16(y - h), I16(x + h), I16(y + h));
         car.left = RailsLeft(k);
         car.top = RailsTop();
         // The capture put over itself clears the screen again for the next vehicle.

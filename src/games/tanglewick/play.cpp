@@ -14,10 +14,6 @@
 namespace tanglewick {
 namespace {
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-
 // The third wrong target loses the round.
 constexpr uint8_t ChancesLost = 3;
 constexpr uint8_t BuzzTicks = 4;
@@ -26,31 +22,19 @@ constexpr uint8_t WinPauseTicks = 4;
 // The length unit of the sinking figures' tune.
 constexpr uint8_t DescentUnitTicks = 5;
 
-// Values of a range: Random(count) + first. Range 6's count depends on the display.
-struct ValueRange {
-    uint16_t count = 5;
-    uint16_t first = 1;
-};
-constexpr std::array<ValueRange, 6> ValueRanges = {
+// The ranges of the menu's letters A to F. Range 6's count depends on the display.
+constexpr std::array<common::ValueRange, 6> ValueRanges = {
     {{5, 1}, {5, 0}, {5, 5}, {10, 0}, {100, 0}, {5, 3}}};
 // Hercules draws polygons of up to nine sides.
 constexpr uint16_t HercSideCounts = 7;
+constexpr uint8_t PolygonRange = 6;
 
 uint16_t DrawValue(uint8_t range_choice)
 {
-    // The frame passes 1 to 6.
-    const size_t row =
-        range_choice >= 1 && range_choice <= ValueRanges.size() ? range_choice - 1u : 0;
-    const ValueRange& range = ValueRanges[row];
-    const uint16_t count = row == 5 && common::OnHercules() ? HercSideCounts : range.count;
-    return static_cast<uint16_t>(platform::Random(count) + range.first);
-}
-
-// A key as the arcade games take it: an extended key counts as its code.
-uint8_t ReadGameKey()
-{
-    const uint8_t key = platform::ReadKey();
-    return key == 0 ? platform::ReadKey() : key;
+    if (range_choice == PolygonRange && common::OnHercules())
+        return static_cast<uint16_t>(platform::Random(HercSideCounts) +
+                                     ValueRanges[PolygonRange - 1u].first);
+    return common::DrawInRange(ValueRanges, range_choice);
 }
 
 // Puts the dart with XOR with its centre at (x, y): drawn, or the same call again erases it.
@@ -175,17 +159,17 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     do {
         // Keys typed while the dart flew or a sound ran are lost.
         common::FlushKeys();
-        key = ReadGameKey();
-        if (key == SpaceKey)
+        key = common::ReadGameKey();
+        if (key == common::SpaceKey)
             MoveDart();
-        else if (key == EnterKey)
+        else if (key == common::EnterKey)
             Fire();
-    } while (key != EscKey && Round.hits < 5 && Round.misses < ChancesLost);
+    } while (key != common::EscKey && Round.hits < 5 && Round.misses < ChancesLost);
 
     if (Round.hits == 5) {
         CelebrateWin();
         common::FlushKeys();
-        key = ReadGameKey();
+        key = common::ReadGameKey();
     }
     return key;
 }
@@ -194,20 +178,12 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 
 void PickFiveValues(uint8_t range_choice)
 {
-    std::array<uint16_t, 5>& values = Round.target_value;
-    for (size_t i = 0; i < values.size(); ++i) {
-        bool repeat = false;
-        do {
-            values[i] = DrawValue(range_choice);
-            repeat = false;
-            for (size_t j = 0; j < i; ++j) repeat = repeat || values[j] == values[i];
-        } while (repeat);
-    }
+    common::DrawDistinct(Round.target_value, [range_choice] { return DrawValue(range_choice); });
 }
 
 void PlayTanglewick(uint8_t play_type, uint8_t range_choice)
 {
-    while (PlayRound(play_type, range_choice) != EscKey) {
+    while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }
 
