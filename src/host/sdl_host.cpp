@@ -452,15 +452,7 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait why)
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
-    // A loop that looks at several things in turn (the ticks, a key, the Shift keys) sleeps
-    // once a round, when a look comes again with nothing new: not at each look, or one round
-    // of the loop would take a tick for every look in it.
-    const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(why));
-    if (news || (polled_since_wait_ & bit) == 0) {
-        polled_since_wait_ = news ? bit : static_cast<uint8_t>(polled_since_wait_ | bit);
-        return;
-    }
-    polled_since_wait_ = 0;
+    if (!idle_.ShouldSleep(why, news)) return;
     WaitForNews(m, now);
     EndIfAsked();
 }

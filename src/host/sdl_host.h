@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/bios_keys.h"
+#include "host/idle_loop.h"
 #include "host/options.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
@@ -140,9 +141,7 @@ class SdlHost : public platform::Host {
     bool shown_ = false;
     bool redraw_ = false;  // the window needs the picture again
     uint64_t polled_serial_ = 0;
-    // The kinds of poll (one bit per platform::Wait) the program has made since the last news
-    // or the last idle wait: a kind coming again means its loop went round with nothing new.
-    uint8_t polled_since_wait_ = 0;
+    IdleLoop idle_;  // when a poll with nothing new sleeps
     bool speaker_changed_ = false;
     bool quit_asked_ = false;
     uint8_t held_modifiers_ = 0;  // the Shift, Ctrl and Alt keys held, one bit a key

@@ -144,11 +144,10 @@ void WebHost::Poll(platform::Machine& m, platform::Wait why)
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
-    if (news) {
-        YieldIfBusy();
-    } else {
+    if (idle_.ShouldSleep(why, news))
         WaitForNews(m, why, now);
-    }
+    else
+        YieldIfBusy();
 }
 
 void WebHost::WaitForNews(const platform::Machine& m, platform::Wait why, uint64_t now_us)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/idle_loop.h"
 #include "host/options.h"
 #include "host/page_keys.h"
 #include "host/present_schedule.h"
@@ -65,6 +66,7 @@ class WebHost : public platform::Host {
     std::vector<uint8_t> rgba_;  // the picture as the canvas takes it
     uint64_t shown_us_ = 0;      // the moment of the picture on the canvas
     uint64_t polled_serial_ = 0;
+    IdleLoop idle_;  // when a poll with nothing new sleeps
     uint64_t last_yield_us_ = 0;
     bool speaker_changed_ = false;
     PageKeyboard keyboard_;
