@@ -2,6 +2,7 @@
 #include "host/page_keys.h"
 
 #include <array>
+#include <functional>
 
 namespace host {
 namespace {
@@ -82,15 +83,26 @@ std::optional<platform::BiosKey> PageKeyboard::Take(const PageKeyEvent& e)
 {
     if (e.blur) {
         held_ = 0;
+        typematic_.ReleaseAll();
         return std::nullopt;
     }
+    if (e.repeat) return std::nullopt;
     for (size_t i = 0; i < ModifierKeys.size(); ++i) {
         if (ModifierKeys[i].code != e.code) continue;
         const auto bit = static_cast<uint8_t>(1u << i);
         held_ = e.down ? held_ | bit : held_ & ~bit;
     }
-    if (!e.down) return std::nullopt;
-    return PageBiosKey(e.key, e.code, e.mods);
+    // The key's place names it for the repeat: the same key, whatever it types.
+    const auto place = static_cast<uint32_t>(std::hash<std::string_view>{}(e.code));
+    if (!e.down) {
+        typematic_.Release(place);
+        return std::nullopt;
+    }
+    // A new key stops the repeat of the one held before, as on the PC.
+    typematic_.ReleaseAll();
+    const auto key = PageBiosKey(e.key, e.code, e.mods);
+    if (key) typematic_.Press(place, *key, e.at_us);
+    return key;
 }
 
 uint8_t PageKeyboard::ShiftFlags(uint8_t flags) const

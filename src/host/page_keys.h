@@ -17,7 +17,9 @@ struct PageKeyEvent {
     std::string_view code;  // where it sits: "KeyA", "Digit1", "ShiftLeft", "Numpad8"
     bool down = true;
     Modifiers mods;
-    bool blur = false;  // the page lost the keyboard: every key counts as let go
+    bool blur = false;    // the page lost the keyboard: every key counts as let go
+    bool repeat = false;  // the browser's own repeat of a held key: the PC makes its own
+    uint64_t at_us = 0;   // when it came, on the program's clock
 };
 
 // The BIOS pair a key press on the page gives, through the same key map as the
@@ -28,13 +30,17 @@ std::optional<platform::BiosKey> PageBiosKey(std::string_view key, std::string_v
 // The page's keyboard: which Shift, Ctrl and Alt keys are held, left and right apart.
 class PageKeyboard {
    public:
-    // Takes one event: the BIOS pair a press types, if any.
+    // Takes one event: the BIOS pair a press types, if any. The browser's repeats give
+    // nothing: a held key repeats at the PC's own rate, through Repeats.
     std::optional<platform::BiosKey> Take(const PageKeyEvent& e);
     // The BIOS shift-flags byte `flags` with the held modifiers' bits as they are now.
     uint8_t ShiftFlags(uint8_t flags) const;
+    // The PC's repeats of the held key, as the window makes them.
+    Typematic& Repeats() { return typematic_; }
 
    private:
     uint8_t held_ = 0;  // one bit a modifier key
+    Typematic typematic_;
 };
 
 }  // namespace host

@@ -24,7 +24,7 @@ EM_JS(int, GtnNextKey, (char* key, int key_size, char* code, int code_size), {
     stringToUTF8(e.key, key, key_size);
     stringToUTF8(e.code, code, code_size);
     return 1 | (e.down ? 2 : 0) | (e.shift ? 4 : 0) | (e.ctrl ? 8 : 0) | (e.alt ? 16 : 0) |
-           (e.blur ? 32 : 0);
+           (e.blur ? 32 : 0) | (e.repeat ? 64 : 0);
 });
 
 EM_JS(void, GtnPresent, (const uint8_t* rgba, int width, int height, int text), {
@@ -158,6 +158,7 @@ void WebHost::WaitForNews(const platform::Machine& m, platform::Wait why, uint64
                             ? now_us + LongestKeyWaitUs
                             : platform::MicrosAtTick(platform::TicksAt(now_us) + 1);
     deadline = std::min(deadline, schedule_.NextChangeUs(m));
+    if (const auto repeat = keyboard_.Repeats().NextDueUs()) deadline = std::min(deadline, *repeat);
     if (deadline <= now_us + ShortestTimerUs / 4) {
         YieldIfBusy();
         return;
@@ -199,7 +200,15 @@ bool WebHost::TakeKeys(platform::Machine& m)
         e.mods.ctrl = (bits & 8) != 0;
         e.mods.alt = (bits & 16) != 0;
         e.blur = (bits & 32) != 0;
+        e.repeat = (bits & 64) != 0;
+        e.at_us = Microseconds();
         if (const auto bios = keyboard_.Take(e)) platform::PushKey(*bios);
+    }
+    // A full BIOS buffer drops the rest, as the PC's did.
+    Typematic& repeats = keyboard_.Repeats();
+    for (int due = repeats.TakeDue(Microseconds()); due > 0; --due) {
+        platform::PushKey(repeats.Key());
+        news = true;
     }
     if (news) m.keyboard.shift_flags = keyboard_.ShiftFlags(m.keyboard.shift_flags);
     return news;

@@ -79,4 +79,30 @@ TEST(PageKeys, LeftAndRightShiftAreToldApartAndLetGoOnBlur)
     EXPECT_FALSE(keyboard.Take(event("x", "KeyX", false)).has_value());
 }
 
+TEST(PageKeys, AHeldKeyRepeatsAtThePcsRateNotTheBrowsers)
+{
+    PageKeyboard keyboard;
+    const auto space = [](bool down, bool repeat, uint64_t at_us) {
+        PageKeyEvent e;
+        e.key = " ";
+        e.code = "Space";
+        e.down = down;
+        e.repeat = repeat;
+        e.at_us = at_us;
+        return e;
+    };
+    ASSERT_TRUE(keyboard.Take(space(true, false, 0)).has_value());
+    // The browser repeats 25 times a second; none of its repeats types.
+    for (uint64_t t = 40000; t < 2000000; t += 40000)
+        EXPECT_FALSE(keyboard.Take(space(true, true, t)).has_value()) << t;
+    // The PC waits half a second, then repeats about 10.9 times a second: 17 more by 2 s,
+    // 18 keys in all, as the window gives.
+    host::Typematic& repeats = keyboard.Repeats();
+    EXPECT_EQ(repeats.TakeDue(499999), 0);
+    EXPECT_EQ(repeats.TakeDue(2000000), 17);
+    EXPECT_EQ(repeats.Key().ch, ' ');
+    keyboard.Take(space(false, false, 2000000));
+    EXPECT_FALSE(repeats.NextDueUs().has_value()) << "letting go ends the repeat";
+}
+
 }  // namespace

@@ -176,7 +176,7 @@ const GtnPage = {
       return;
     }
     this.keys.push({
-      down, key: event.key, code: event.code,
+      down, key: event.key, code: event.code, repeat: event.repeat,
       shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey, blur: false,
     });
     if (this.wake) this.wake();
