@@ -12,10 +12,13 @@ namespace host {
 // nothing new since the last: not at each look, or one round would take a tick per look in it.
 class IdleLoop {
    public:
-    // A poll of kind `why`; `news` when the program drew, sounded or got a key since the last
-    // one. True when the host should sleep now, until the next thing that could change.
-    bool ShouldSleep(platform::Wait why, bool news)
+    // A poll of kind `why` on the machine `m`; `news` when the program sounded or got a key
+    // since the last one (a drawing since then counts too). True when the host should sleep
+    // now, until the next thing that could change.
+    bool ShouldSleep(platform::Wait why, bool news, const platform::Machine& m)
     {
+        if (m.video.serial != serial_) news = true;
+        serial_ = m.video.serial;
         const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(why));
         if (news || (looked_ & bit) == 0) {
             looked_ = news ? bit : static_cast<uint8_t>(looked_ | bit);
@@ -26,7 +29,8 @@ class IdleLoop {
     }
 
    private:
-    uint8_t looked_ = 0;  // one bit a kind of poll, since the last news or sleep
+    uint8_t looked_ = 0;   // one bit a kind of poll, since the last news or sleep
+    uint64_t serial_ = 0;  // the screen's serial at the last poll
 };
 
 }  // namespace host

@@ -445,14 +445,12 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait why)
     while (SDL_PollEvent(&e) != 0) news = Handle(m, e) || news;
     EndIfAsked();
     news = Repeat(Microseconds()) || news;
-    if (m.video.serial != polled_serial_) news = true;
-    polled_serial_ = m.video.serial;
     if (speaker_changed_) news = true;
     speaker_changed_ = false;
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
-    if (!idle_.ShouldSleep(why, news)) return;
+    if (!idle_.ShouldSleep(why, news, m)) return;
     WaitForNews(m, now);
     EndIfAsked();
 }

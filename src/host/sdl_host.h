@@ -140,8 +140,7 @@ class SdlHost : public platform::Host {
     // What the window shows, and what the last poll saw.
     bool shown_ = false;
     bool redraw_ = false;  // the window needs the picture again
-    uint64_t polled_serial_ = 0;
-    IdleLoop idle_;  // when a poll with nothing new sleeps
+    IdleLoop idle_;        // when a poll with nothing new sleeps
     bool speaker_changed_ = false;
     bool quit_asked_ = false;
     uint8_t held_modifiers_ = 0;  // the Shift, Ctrl and Alt keys held, one bit a key

@@ -137,14 +137,12 @@ void WebHost::YieldIfBusy()
 void WebHost::Poll(platform::Machine& m, platform::Wait why)
 {
     bool news = TakeKeys(m);
-    if (m.video.serial != polled_serial_) news = true;
-    polled_serial_ = m.video.serial;
     if (speaker_changed_) news = true;
     speaker_changed_ = false;
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
-    if (idle_.ShouldSleep(why, news))
+    if (idle_.ShouldSleep(why, news, m))
         WaitForNews(m, why, now);
     else
         YieldIfBusy();

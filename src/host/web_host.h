@@ -65,8 +65,7 @@ class WebHost : public platform::Host {
     PresentSchedule schedule_;
     std::vector<uint8_t> rgba_;  // the picture as the canvas takes it
     uint64_t shown_us_ = 0;      // the moment of the picture on the canvas
-    uint64_t polled_serial_ = 0;
-    IdleLoop idle_;  // when a poll with nothing new sleeps
+    IdleLoop idle_;              // when a poll with nothing new sleeps
     uint64_t last_yield_us_ = 0;
     bool speaker_changed_ = false;
     PageKeyboard keyboard_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -12,13 +13,15 @@ using platform::Wait;
 TEST(IdleLoop, ALoopOfSeveralLooksSleepsOnceARound)
 {
     host::IdleLoop idle;
+    const auto machine = std::make_unique<platform::Machine>();  // 250 KB: not on the stack
+    platform::Machine& pc = *machine;
     // FIZZLETOP's pass: the ticks, a key, both Shift keys. Each pass sleeps once, at its
     // second Shift look, the first look that comes again with nothing new.
     const std::vector<Wait> pass = {Wait::Ticks, Wait::KeyPressed, Wait::ShiftFlags,
                                     Wait::ShiftFlags};
     std::vector<bool> slept;
     for (int round = 0; round < 3; ++round)
-        for (Wait w : pass) slept.push_back(idle.ShouldSleep(w, false));
+        for (Wait w : pass) slept.push_back(idle.ShouldSleep(w, false, pc));
     EXPECT_EQ(slept, (std::vector<bool>{false, false, false, true, false, false, false, true, false,
                                         false, false, true}));
 }
@@ -26,13 +29,18 @@ TEST(IdleLoop, ALoopOfSeveralLooksSleepsOnceARound)
 TEST(IdleLoop, NewsStartsTheRoundAgainAndAReadKeySleepsAtItsSecondLook)
 {
     host::IdleLoop idle;
-    EXPECT_FALSE(idle.ShouldSleep(Wait::Ticks, false));
-    EXPECT_FALSE(idle.ShouldSleep(Wait::Ticks, true)) << "the program drew: no sleep";
-    EXPECT_TRUE(idle.ShouldSleep(Wait::Ticks, false));
-    EXPECT_FALSE(idle.ShouldSleep(Wait::ReadKey, false));
-    EXPECT_TRUE(idle.ShouldSleep(Wait::ReadKey, false));
-    EXPECT_FALSE(idle.ShouldSleep(Wait::ReadKey, false)) << "the look after a sleep goes on";
-    EXPECT_TRUE(idle.ShouldSleep(Wait::ReadKey, false));
+    const auto machine = std::make_unique<platform::Machine>();  // 250 KB: not on the stack
+    platform::Machine& pc = *machine;
+    EXPECT_FALSE(idle.ShouldSleep(Wait::Ticks, false, pc));
+    EXPECT_FALSE(idle.ShouldSleep(Wait::Ticks, true, pc)) << "a key came: no sleep";
+    EXPECT_TRUE(idle.ShouldSleep(Wait::Ticks, false, pc));
+    ++pc.video.serial;
+    EXPECT_FALSE(idle.ShouldSleep(Wait::Ticks, false, pc)) << "the program drew: no sleep";
+    EXPECT_TRUE(idle.ShouldSleep(Wait::Ticks, false, pc));
+    EXPECT_FALSE(idle.ShouldSleep(Wait::ReadKey, false, pc));
+    EXPECT_TRUE(idle.ShouldSleep(Wait::ReadKey, false, pc));
+    EXPECT_FALSE(idle.ShouldSleep(Wait::ReadKey, false, pc)) << "the look after a sleep goes on";
+    EXPECT_TRUE(idle.ShouldSleep(Wait::ReadKey, false, pc));
 }
 
 }  // namespace
