@@ -345,18 +345,7 @@ TEST_P(AfterTheCelebration, FiveHitsBlinkTheCreaturesThenWaitForAKey)
 }
 
 // Every way out of a round, and the nineteen images of the round freed on each of them.
-struct Ending {
-    const char* name;
-    Decide keys;
-    uint64_t max_ticks;  // 0: no limit
-    int exit_code;
-    uint16_t sounding_hz;  // the tone the speaker was left at; 0 when silent
-};
-
-void PrintTo(const Ending& e, std::ostream* os)
-{
-    *os << e.name;
-}
+using Ending = testing_support::Ending<Decide>;
 
 class Endings : public ::testing::TestWithParam<Ending> {};
 
@@ -366,7 +355,7 @@ TEST_P(Endings, ReleaseEveryImage)
     EndingRun run(e.max_ticks);
     TestMachine& pc = run.pc;
     Child& child = run.child;
-    child.Then(e.keys);
+    child.Then(e.play);
     EXPECT_EQ(Play(pc, 4, 2), e.exit_code);
     EXPECT_EQ(run.live_in_round, static_cast<int>(blimpola::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);

@@ -918,17 +918,7 @@ TEST(Deepwallow, TheSubmarineAndTheSecretShipStartAnywhere)
 // ---- Endings --------------------------------------------------------------------------------
 
 // Every way out of a round, and the seventeen images of the round freed on each of them.
-struct Ending {
-    const char* name;
-    Decide keys;
-    uint64_t max_ticks;  // 0: no limit
-    int exit_code;
-};
-
-void PrintTo(const Ending& e, std::ostream* os)
-{
-    *os << e.name;
-}
+using Ending = testing_support::Ending<Decide>;
 
 class DeepwallowEndings : public ::testing::TestWithParam<Ending> {};
 
@@ -938,7 +928,7 @@ TEST_P(DeepwallowEndings, ReleaseEveryImage)
     EndingRun run(e.max_ticks);
     TestMachine& pc = run.pc;
     Child& child = run.child;
-    child.Then(e.keys);
+    child.Then(e.play);
     EXPECT_EQ(Play(pc, 2, 3, 2), e.exit_code);
     EXPECT_EQ(run.live_in_round, RoundImages);
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);

@@ -780,17 +780,7 @@ TEST(Fizzletop, StartingWithAnArrowKeyDiscardsItsCode)
 
 // ---- Every way out of a round --------------------------------------------
 
-struct Ending {
-    const char* name;
-    std::function<void(Child&)> play;
-    uint64_t max_ticks;  // 0: no limit
-    int exit_code;
-};
-
-void PrintTo(const Ending& e, std::ostream* os)
-{
-    *os << e.name;
-}
+using Ending = testing_support::Ending<std::function<void(Child&)>>;
 
 class FizzletopEndings : public ::testing::TestWithParam<Ending> {};
 

@@ -843,17 +843,7 @@ TEST_P(GrumblinsFiveRounds, EndWithTheScoreRecord)
 
 // ---- Endings ------------------------------------------------------------------------------
 
-struct Ending {
-    const char* name;
-    std::function<void(Child&)> script;
-    uint64_t max_ticks;  // 0: no limit
-    int exit_code;
-};
-
-void PrintTo(const Ending& e, std::ostream* os)
-{
-    *os << e.name;
-}
+using Ending = testing_support::Ending<std::function<void(Child&)>>;
 
 class GrumblinsEndings : public ::testing::TestWithParam<Ending> {};
 
@@ -864,7 +854,7 @@ TEST_P(GrumblinsEndings, ReleaseEveryImage)
     EndingRun run(e.max_ticks);
     TestMachine& pc = run.pc;
     Child& child = run.child;
-    e.script(child);
+    e.play(child);
     EXPECT_EQ(Play(pc, 4, 2), e.exit_code);
     EXPECT_EQ(run.live_in_round, static_cast<int>(grumblins::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);

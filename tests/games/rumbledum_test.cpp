@@ -959,17 +959,7 @@ TEST(Rumbledum, KeysTypedDuringTheTuneAreLostAndTheNextKeyStartsANewRound)
 }
 
 // Every way out of a round, and the ten images of the round freed on each of them.
-struct Ending {
-    const char* name;
-    std::function<void(Child&, int&)> play;
-    uint64_t max_ticks;  // 0: no limit
-    int exit_code;
-};
-
-void PrintTo(const Ending& e, std::ostream* os)
-{
-    *os << e.name;
-}
+using Ending = testing_support::Ending<std::function<void(Child&, int&)>>;
 
 class RoundEndings : public ::testing::TestWithParam<Ending> {};
 

@@ -1006,18 +1006,7 @@ TEST(Tanglewick, EscInTheKeyLoopReturnsAtOnce)
 }
 
 // Every way out of a round, and the twelve images of the round freed on each of them.
-struct Ending {
-    const char* name;
-    std::vector<Decide> steps;
-    uint64_t max_ticks;  // 0: no limit
-    int exit_code;
-    uint16_t sounding_hz;  // the tone the speaker was left at; 0 when silent
-};
-
-void PrintTo(const Ending& e, std::ostream* os)
-{
-    *os << e.name;
-}
+using Ending = testing_support::Ending<std::vector<Decide>>;
 
 class TanglewickEndings : public ::testing::TestWithParam<Ending> {};
 
@@ -1027,7 +1016,7 @@ TEST_P(TanglewickEndings, ReleaseEveryImage)
     EndingRun run(e.max_ticks);
     TestMachine& pc = run.pc;
     Child& child = run.child;
-    for (const Decide& step : e.steps) child.Then(step);
+    for (const Decide& step : e.play) child.Then(step);
     EXPECT_EQ(Play(pc, 2, 4), e.exit_code);
     EXPECT_EQ(run.live_in_round, static_cast<int>(tanglewick::SpriteCount));
     EXPECT_EQ(pc.LiveHeapBlocks(), 0);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include "support/test_machine.h"
 
@@ -18,5 +19,22 @@ struct EndingRun {
     Child child;
     int live_in_round = 0;
 };
+
+// One way out of a round: how the child plays to it (`Script`, in the form each game's tests
+// script their child), and what the run ends with.
+template <typename Script>
+struct Ending {
+    const char* name;
+    Script play;
+    uint64_t max_ticks;  // 0: no limit
+    int exit_code;
+    uint16_t sounding_hz = 0;  // the tone the speaker was left at; 0 when silent
+};
+
+template <typename Script>
+void PrintTo(const Ending<Script>& e, std::ostream* os)
+{
+    *os << e.name;
+}
 
 }  // namespace testing_support
