@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/screen_image.h"
-#include "host/sdl_host.h"
+#include "host/window/sdl_host.h"
 #include "platform/machine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/display.h"
 #include "games/tanglewick/scene.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "shell/startup.h"

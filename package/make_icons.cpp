@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/headless/png_file.h"
 #include "host/icon.h"
 
 int main(int argc, char** argv)

@@ -9,10 +9,10 @@
 #include "common/display.h"
 #include "host/options.h"
 #ifdef __EMSCRIPTEN__
-#include "host/web_host.h"
+#include "host/page/web_host.h"
 #else
-#include "host/headless_host.h"
-#include "host/sdl_host.h"
+#include "host/headless/headless_host.h"
+#include "host/window/sdl_host.h"
 #endif
 #include "platform/console.h"
 #include "platform/machine.h"

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -37,9 +36,5 @@ uint32_t GraphicsColour(const platform::Video& v, Phosphor phosphor, uint8_t ind
 // attributes, `cursor_visible` the phase of the text cursor.
 void RenderScreen(const platform::Machine& m, Phosphor phosphor, bool blink_visible,
                   bool cursor_visible, ScreenImage& out, ColourView colours = ColourView::Normal);
-
-// Writes an image as an 8-bit RGB PNG (RGBA when the image has alpha); false when the file cannot
-// be written.
-bool WritePng(const ScreenImage& image, const std::string& path);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include "drawing/figures.h"
 #include "drawing/items.h"
 #include "drawing_support.h"
+#include "host/headless/png_file.h"
 #include "host/screen_image.h"
 
 namespace drawing {

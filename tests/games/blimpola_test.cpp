@@ -14,7 +14,7 @@
 #include "games/blimpola/scene.h"
 #include "host/bios_keys.h"
 #include "host/screen_image.h"
-#include "host/sdl_host.h"
+#include "host/window/sdl_host.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "shell/startup.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "host/colour_vision.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "host/screen_image.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"

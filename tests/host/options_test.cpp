@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 
 namespace {
 

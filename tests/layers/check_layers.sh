@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Fails when a file of src/ includes a folder above its own, or one game includes another.
+# Fails when a file of src/ includes a folder above its own, one game includes another, or a
+# host's file sits in the wrong host folder.
 # The floors, ground first: a folder may include only itself and the folders before it.
+# host/ holds what every host shares; its sub-folders are the hosts, and a host's folder
+# includes host/ and platform/, never another host's folder. The outside libraries belong to
+# one host each: SDL to the window, libpng to the headless runner, emscripten to the page.
 set -u
 order=(platform host common drawing score games frame shell)
+hosts=(window headless page)
+declare -A library_host=([SDL.h]=window [SDL2/SDL.h]=window [png.h]=headless
+                         [emscripten.h]=page [emscripten/html5.h]=page)
 src=${1:?usage: check_layers.sh SRC_DIR}
 rank() {
     local i
@@ -20,8 +27,35 @@ while IFS= read -r -d '' file; do
         bad=1
         continue
     fi
+    my_host=""
+    if [ "$mine" = host ]; then
+        sub=$(echo "$rel" | cut -d/ -f2)
+        [ "$sub" != "${rel#host/}" ] && my_host=$sub
+        if [ -n "$my_host" ] && [[ " ${hosts[*]} " != *" $my_host "* ]]; then
+            echo "$rel: host/$my_host/ is not a host folder (${hosts[*]})"
+            bad=1
+        fi
+    fi
+    while IFS= read -r library; do
+        owner=${library_host[$library]:-}
+        if [ -n "$owner" ] && [ "$mine" != host -o "$my_host" != "$owner" ]; then
+            echo "$rel includes <$library>: only host/$owner/ may use it"
+            bad=1
+        fi
+    done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+<([^>]+)>.*/\1/p' "$file")
     while IFS= read -r included; do
         folder=${included%%/*}
+        if [ "$folder" = host ] && [ "$mine" = host ]; then
+            other=$(echo "$included" | cut -d/ -f2)
+            if [ "$other" != "${included#host/}" ] && [ "$other" != "$my_host" ]; then
+                if [ -z "$my_host" ]; then
+                    echo "$rel includes $included: the shared host/ includes no host's folder"
+                else
+                    echo "$rel includes $included: one host includes another host's folder"
+                fi
+                bad=1
+            fi
+        fi
         r=$(rank "$folder")
         if [ "$r" -lt 0 ]; then
             echo "$rel includes $included: folder $folder/ has no floor in the order"

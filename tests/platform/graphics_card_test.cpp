@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics_support.h"
+#include "host/headless/png_file.h"
 #include "host/screen_image.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"

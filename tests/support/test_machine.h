@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/machine.h"
 
 namespace testing_support {

@@ -1,5 +1,5 @@
 // Code page 437 as Unicode code points: control codes as pictographs, 127 as the house.
-#include "host/cp437.h"
+#include "host/headless/cp437.h"
 
 #include <array>
 

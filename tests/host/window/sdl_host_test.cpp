@@ -1,5 +1,5 @@
 // The SDL host under SDL's offscreen video and disk audio drivers: keys, picture, sound, ending.
-#include "host/sdl_host.h"
+#include "host/window/sdl_host.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "host/screen_image.h"
 #include "platform/bios.h"
 #include "platform/console.h"

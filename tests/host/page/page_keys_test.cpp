@@ -1,5 +1,5 @@
 // The page's keys: browser key events become the BIOS pairs and shift flags the window gives.
-#include "host/page_keys.h"
+#include "host/page/page_keys.h"
 
 #include <gtest/gtest.h>
 

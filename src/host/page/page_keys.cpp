@@ -1,5 +1,5 @@
 // The browser's key names and places mapped onto the PC keyboard, and the modifiers it holds.
-#include "host/page_keys.h"
+#include "host/page/page_keys.h"
 
 #include <array>
 #include <functional>

@@ -1,5 +1,5 @@
 // A mono 16-bit PCM WAV file: the RIFF header, then the samples, the sizes filled in at the end.
-#include "host/wav_writer.h"
+#include "host/headless/wav_writer.h"
 
 #include <cerrno>
 #include <cstring>

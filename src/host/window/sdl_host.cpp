@@ -1,5 +1,5 @@
 // The SDL host: window and presentation, key mapping, idle waits, the speaker on the sound card.
-#include "host/sdl_host.h"
+#include "host/window/sdl_host.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

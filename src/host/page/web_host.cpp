@@ -1,5 +1,5 @@
 // The web host: waits that hand the browser its turn, the page's keys, the canvas, Web Audio.
-#include "host/web_host.h"
+#include "host/page/web_host.h"
 
 #include <emscripten.h>
 
@@ -9,7 +9,7 @@
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 
-// The page's side (src/host/web/page.js) of what the host asks of it.
+// The page's side (src/host/page/page.js) of what the host asks of it.
 // clang-format off
 
 // Waits `ms` milliseconds, or less when a key comes; 0 only lets the browser run.

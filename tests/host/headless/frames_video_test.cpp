@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "host/screen_image.h"
 #include "platform/console.h"
 #include "platform/machine.h"

@@ -1,5 +1,5 @@
 // The headless host: when scripted keys are typed, how virtual time moves, what it captures.
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The headless host: time moves only while the program waits, keys come from a script.
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +10,11 @@
 #include <sstream>
 
 #include "host/bios_keys.h"
-#include "host/cp437.h"
+#include "host/headless/cp437.h"
+#include "host/headless/png_file.h"
+#include "host/headless/wav_writer.h"
 #include "host/options.h"
 #include "host/speaker_synth.h"
-#include "host/wav_writer.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 

@@ -20,7 +20,7 @@ target_link_options(gtn PRIVATE ${GTN_PAGE_LINK})
 # A page opened from a file (a school's share in the browser) may not fetch gtn.wasm; this
 # copy of the program carries it inside, and the page takes it when its address is a file.
 add_executable(gtn_file ${CMAKE_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(gtn_file PRIVATE gtn_shell gtn_host)
+target_link_libraries(gtn_file PRIVATE gtn_shell ${GTN_HOSTS})
 set_target_properties(gtn_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GTN_PAGE_DIR}
                       OUTPUT_NAME gtn-file SUFFIX ".js")
 target_link_options(gtn_file PRIVATE ${GTN_PAGE_LINK} -sSINGLE_FILE=1)

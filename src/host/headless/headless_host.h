@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/apng_writer.h"
+#include "host/headless/apng_writer.h"
+#include "host/headless/wav_writer.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "host/speaker_synth.h"
-#include "host/wav_writer.h"
 #include "platform/host.h"
 
 namespace host {

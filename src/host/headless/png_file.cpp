@@ -1,9 +1,10 @@
-// Writes a screen image as a PNG file (the headless runner's captures); not in the page's build.
+// Writes a screen image as a PNG file with libpng.
+#include "host/headless/png_file.h"
+
 #include <png.h>
 
 #include <cstdio>
-
-#include "host/screen_image.h"
+#include <vector>
 
 namespace host {
 

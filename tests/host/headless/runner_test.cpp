@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

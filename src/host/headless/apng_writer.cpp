@@ -1,5 +1,5 @@
 // Writes APNG chunks (acTL, fcTL, fdAT) around the image data libpng compresses.
-#include "host/apng_writer.h"
+#include "host/headless/apng_writer.h"
 
 #include <png.h>
 #include <zlib.h>

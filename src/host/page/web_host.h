@@ -8,7 +8,7 @@
 
 #include "host/idle_loop.h"
 #include "host/options.h"
-#include "host/page_keys.h"
+#include "host/page/page_keys.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "host/speaker_stream.h"

@@ -1,0 +1,2 @@
+// A window's file put in the page's folder: the page's build has no SDL, and the check must say so.
+#include <SDL.h>

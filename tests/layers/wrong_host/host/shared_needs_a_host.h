@@ -1,0 +1,2 @@
+// A shared host file that depends on one host: the check must refuse it.
+#include "host/page/page_keys.h"

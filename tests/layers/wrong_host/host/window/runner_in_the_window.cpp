@@ -1,0 +1,2 @@
+// The window reaching into the headless runner's folder: the check must refuse it.
+#include "host/headless/headless_host.h"
