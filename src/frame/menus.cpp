@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/display.h"
 #include "common/helpers.h"
@@ -16,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 #include "score/score.h"
 
 namespace frame {
@@ -315,6 +317,30 @@ constexpr GameVisit Rumbledum = {
     .play = [] { rumbledum::PlayRumbledum(GameSettings.PlayType, GameSettings.RangeChoice); },
 };
 
+// ---- The keys each menu takes, for a host that shows them as buttons ----------
+
+constexpr std::array<platform::WantedKey, 2> OpeningKeys = {{
+    {"space", "Space", "start"},
+    {"q", "Q", "Quit"},
+}};
+
+constexpr std::string_view LowerCaseLetters = "abcdefghijklmnopqrstuvwxyz";
+
+// A settings menu's options, each in the menu's words, then Esc.
+void WantMenuKeys(const SettingsMenu& menu)
+{
+    std::vector<platform::WantedKey> keys;
+    for (const Option& option : menu.options) {
+        const std::string_view cap(&option.key, 1);
+        const bool letter = option.key >= 'A' && option.key <= 'Z';
+        keys.push_back({letter ? LowerCaseLetters.substr(static_cast<size_t>(option.key - 'A'), 1)
+                               : cap,
+                        cap, option.text.substr(option.text.find_first_not_of(' '))});
+    }
+    keys.push_back({"esc", "Esc", "Back"});
+    platform::WantKeys(keys);
+}
+
 // ---- The mechanism ---------------------------------------------------------
 
 uint8_t Attribute(Role role)
@@ -464,6 +490,7 @@ Pass SettingsPass(const GameVisit& game)
             OpenMenuWindow();
         }
         DrawSettingsMenu(game, *menu);
+        WantMenuKeys(*menu);
         const uint8_t key = ReadChoice(AcceptedKeys(*menu), true);
         if (key == common::EscKey) return i == 0 ? Pass::BackToOpening : Pass::Again;
         EchoChoice(game, key);
@@ -480,6 +507,7 @@ void Visit(const GameVisit& game)
     for (;;) {
         OpeningStep();
         DrawOpeningMenu(game);
+        platform::WantKeys(OpeningKeys);
         if (ReadChoice(" Q", false) == 'Q') {
             common::WriteIn(common::KeyColour, "Q");
             return;

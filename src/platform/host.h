@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "platform/wanted_keys.h"
 
 namespace platform {
 
@@ -17,6 +18,8 @@ class Host {
     // Delivers keys and shift state into the machine and presents the screen
     // if due; `why` says what the program is waiting for.
     virtual void Poll(Machine& m, Wait why) = 0;
+    // The screen now shown takes these keys (WantKeys); a host with no use for them ignores them.
+    virtual void KeysWanted(std::span<const WantedKey> keys) { (void)keys; }
     // The speaker started a tone of `hz` (0: silent) at `micros`.
     virtual void SpeakerChanged(uint64_t micros, uint16_t hz) = 0;
     // The video mode changed: open, resize or retitle the window.

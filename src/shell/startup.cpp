@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 #include "shell/title.h"
 
 namespace shell {
@@ -61,6 +62,17 @@ constexpr std::array<std::string_view, 6> GameNames = {
     "BLIMPOLA", "TANGLEWICK", "GRUMBLINS", "FIZZLETOP", "DEEPWALLOW", "RUMBLEDUM",
 };
 
+// The program menu's keys, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 7> ProgramMenuKeys = {{
+    {"1", "1", GameNames[0]},
+    {"2", "2", GameNames[1]},
+    {"3", "3", GameNames[2]},
+    {"4", "4", GameNames[3]},
+    {"5", "5", GameNames[4]},
+    {"6", "6", GameNames[5]},
+    {"q", "Q", "Quit"},
+}};
+
 bool ValidParameter(std::string_view p)
 {
     if (p.size() != 2 && p.size() != 3) return false;
@@ -86,6 +98,7 @@ void ProgramMenuLoop()
         platform::Window(10, 5, 39, 23);
         DrawProgramMenu();
         common::FlushKeys();
+        platform::WantKeys(ProgramMenuKeys);
         const uint8_t key = ReadProgramChoice();
         platform::SetTextAttr(common::KeyColour);
         platform::WriteChar(key);

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 
 namespace shell {
 namespace {
@@ -203,6 +204,12 @@ void AnimationStep()
     Title.grow_word = static_cast<uint8_t>(grow % 3 + 1);
 }
 
+// The title screen's keys, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 2> TitleKeys = {{
+    {"space", "Space", "start"},
+    {"q", "Q", "quit"},
+}};
+
 }  // namespace
 
 TitleState Title;
@@ -214,6 +221,7 @@ uint8_t RunTitleScreen()
     Title.last_step_ticks = platform::BiosTicks();
     // Keys typed while the screen was being drawn do not count.
     common::FlushKeys();
+    platform::WantKeys(TitleKeys);
     do {
         // An extended key reads as two keys, 0 and its code, so PgDn (81, "Q") quits.
         if (platform::KeyPressed()) Title.title_key = platform::UpCase(platform::ReadKey());

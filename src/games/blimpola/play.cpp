@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 
 namespace blimpola {
 namespace {
@@ -116,6 +117,13 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     return key;
 }
 
+// The keys a round takes, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 3> PlayKeys = {{
+    {"space", "\u2192", "Move Gun"},
+    {"enter", "Fire", "Fire Gun"},
+    {"esc", "Esc", "Restart"},
+}};
+
 }  // namespace
 
 void ChooseTargetValues(uint8_t range_choice)
@@ -126,6 +134,7 @@ void ChooseTargetValues(uint8_t range_choice)
 
 void PlayBlimpola(uint8_t play_type, uint8_t range_choice)
 {
+    platform::WantKeys(PlayKeys);
     while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 #include "score/score.h"
 
 namespace deepwallow {
@@ -144,6 +145,14 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
     return common::ReadGameKey();
 }
 
+// The keys a round takes, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 4> PlayKeys = {{
+    {"left", "\u2190", "Move Submarine"},
+    {"right", "\u2192", "Move Submarine"},
+    {"enter", "Fire", "Fire Torpedo"},
+    {"esc", "Esc", "Restart"},
+}};
+
 }  // namespace
 
 void ChooseTenNumbers(uint8_t play_type, uint8_t range_choice)
@@ -155,6 +164,7 @@ void ChooseTenNumbers(uint8_t play_type, uint8_t range_choice)
 
 void PlayDeepwallow(uint8_t play_type, uint8_t range_choice, uint8_t order_type)
 {
+    platform::WantKeys(PlayKeys);
     score::Counters counters;
     const score::Settings settings = {play_type, range_choice, 0, order_type};
     while (!score::RoundBookkeeping(score::Game::Deepwallow, counters, settings)) {

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 #include "score/score.h"
 
 namespace fizzletop {
@@ -259,6 +260,15 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     return common::ReadGameKey() == common::EscKey ? Ending::Esc : Ending::Next;
 }
 
+// The keys a round takes, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 5> PlayKeys = {{
+    {"left", "\u2190", "Move Gun"},
+    {"right", "\u2192", "Move Gun"},
+    {",", "<", "LESS"},
+    {".", ">", "GREATER"},
+    {"esc", "Esc", "Restart"},
+}};
+
 }  // namespace
 
 void PickTenValues(uint8_t play_type, uint8_t range_choice)
@@ -279,6 +289,7 @@ bool RightShiftDown()
 
 void PlayFizzletop(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
 {
+    platform::WantKeys(PlayKeys);
     score::Counters counters;
     const score::Settings settings = {play_type, range_choice, speed_level, 0};
     while (true) {

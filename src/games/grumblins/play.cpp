@@ -1,6 +1,8 @@
 // GRUMBLINS play: the rounds, the loop that steps the invaders and takes keys, firing, the win.
 #include "games/grumblins/play.h"
 
+#include <array>
+
 #include "common/display.h"
 #include "common/helpers.h"
 #include "drawing/sprites.h"
@@ -9,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 #include "score/score.h"
 
 namespace grumblins {
@@ -139,6 +142,14 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     return common::ReadGameKey() == common::EscKey ? Outcome::Left : Outcome::Won;
 }
 
+// The keys a round takes, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 4> PlayKeys = {{
+    {"left", "\u2190", "Move Jug"},
+    {"right", "\u2192", "Move Jug"},
+    {"enter", "Fire", "Fire Jug"},
+    {"esc", "Esc", "Restart"},
+}};
+
 }  // namespace
 
 uint8_t StepLimit(uint8_t speed_level)
@@ -157,6 +168,7 @@ void ChooseFiveNumbers(uint8_t range_choice)
 
 void PlayGrumblins(uint8_t play_type, uint8_t range_choice, uint8_t speed_level)
 {
+    platform::WantKeys(PlayKeys);
     score::Counters counters;
     const score::Settings settings = {play_type, range_choice, speed_level, 0};
     while (!score::RoundBookkeeping(score::Game::Grumblins, counters, settings)) {

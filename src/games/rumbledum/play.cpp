@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 
 namespace rumbledum {
 namespace {
@@ -233,6 +234,21 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     return key;
 }
 
+// The keys a round takes, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 11> PlayKeys = {{
+    {"f1", "1", "Reverse 1"},
+    {"f2", "2", "Reverse 2"},
+    {"f3", "3", "Reverse 3"},
+    {"f4", "4", "Reverse 4"},
+    {"f5", "5", "Reverse 5"},
+    {"f6", "6", "Reverse 6"},
+    {"f7", "7", "Reverse 7"},
+    {"f8", "8", "Reverse 8"},
+    {"f9", "9", "Reverse 9"},
+    {"f10", "10", "Reverse 10"},
+    {"esc", "Esc", "Restart"},
+}};
+
 }  // namespace
 
 void ChooseTrainValues(uint8_t play_type, uint8_t range_choice)
@@ -301,6 +317,7 @@ void DepartureTune(uint8_t tempo)
 
 void PlayRumbledum(uint8_t play_type, uint8_t range_choice)
 {
+    platform::WantKeys(PlayKeys);
     while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
+#include "platform/wanted_keys.h"
 
 namespace tanglewick {
 namespace {
@@ -174,6 +175,13 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     return key;
 }
 
+// The keys a round takes, for a host that shows them as buttons.
+constexpr std::array<platform::WantedKey, 3> PlayKeys = {{
+    {"space", "\u2192", "Move Dart"},
+    {"enter", "Fire", "Fire Dart"},
+    {"esc", "Esc", "Restart"},
+}};
+
 }  // namespace
 
 void PickFiveValues(uint8_t range_choice)
@@ -183,6 +191,7 @@ void PickFiveValues(uint8_t range_choice)
 
 void PlayTanglewick(uint8_t play_type, uint8_t range_choice)
 {
+    platform::WantKeys(PlayKeys);
     while (PlayRound(play_type, range_choice) != common::EscKey) {
     }
 }

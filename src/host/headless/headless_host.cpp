@@ -465,6 +465,11 @@ void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
     Trace(hz == 0 ? std::string("nosound") : "sound " + std::to_string(hz));
 }
 
+void HeadlessHost::KeysWanted(std::span<const platform::WantedKey> keys)
+{
+    Trace("keys " + platform::Describe(keys));
+}
+
 void HeadlessHost::VideoModeChanged(const platform::Machine& m)
 {
     const platform::Video& v = m.video;

@@ -81,6 +81,8 @@ class HeadlessHost : public platform::Host {
     uint64_t Now() const { return now_us_; }
     void Sleep(uint32_t micros) override;
     void Poll(platform::Machine& m, platform::Wait why) override;
+    // Writes the screen's keys to the trace: "keys space|Space|start; q|Q|quit".
+    void KeysWanted(std::span<const platform::WantedKey> keys) override;
     void SpeakerChanged(uint64_t micros, uint16_t hz) override;
     void VideoModeChanged(const platform::Machine& m) override;
 
