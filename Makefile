@@ -79,6 +79,11 @@ web:
 	@[ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund)
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@# The installed page's icons: drawn by the native icon writer, which the browser's build cannot run.
+	@$(MAKE) --no-print-directory deps
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target make_icons
+	./$(BUILD)/package/make_icons --page build/web
 
 web-serve: web
 	node tests/web/serve.mjs build/web $(PORT)

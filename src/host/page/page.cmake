@@ -1,6 +1,6 @@
 # The page: gtn.js and gtn.wasm beside index.html and its script, in one folder any web server serves.
 set(GTN_PAGE_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
-set(GTN_PAGE_FILES index.html page.js)
+set(GTN_PAGE_FILES index.html page.js touch.js offline.js manifest.webmanifest)
 
 set(GTN_PAGE_LINK
     # The program busy-waits and blocks in ReadKey and Delay; Asyncify lets

@@ -107,10 +107,12 @@ const GtnPage = {
   layout() {
     const line = document.getElementById('sound');
     const room = innerHeight - (line.hidden ? 0 : line.offsetHeight);
-    const w = Math.min(innerWidth, Math.floor((room * 4) / 3));
+    const keys = GtnTouch.room(innerWidth, room);  // beside or under the picture
+    const w = Math.min(innerWidth - keys.width, Math.floor(((room - keys.height) * 4) / 3));
     document.body.style.height = `${room}px`;
     this.canvas.style.width = `${w}px`;
     this.canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
+    GtnTouch.place(keys, innerWidth, room);
   },
 
   // Browsers let a page sound only after the person has done something: the first key.
@@ -201,6 +203,7 @@ const GtnPage = {
     setInterval(() => this.restAudio(), 1000);
     document.getElementById('again').addEventListener('click', () => location.reload());
     if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
+    GtnTouch.start();
     this.layout();
   },
 };

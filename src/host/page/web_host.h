@@ -34,6 +34,8 @@ class WebHost : public platform::Host {
     // Delivers the page's keys and the held modifiers, presents when due; a
     // poll that finds nothing new waits for a key or the next tick, frame or blink.
     void Poll(platform::Machine& m, platform::Wait why) override;
+    // Hands the screen's keys to the page's touch buttons (touch_keys.cpp).
+    void KeysWanted(std::span<const platform::WantedKey> keys) override;
     void SpeakerChanged(uint64_t micros, uint16_t hz) override;
     void VideoModeChanged(const platform::Machine& m) override;
 
