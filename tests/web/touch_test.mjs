@@ -2,7 +2,8 @@
 // played with taps alone; the page's manifest and icons; the page started again with no network;
 // the page opened from a file, as before.
 // node touch_test.mjs PAGE_DIR   (GTN_PAGE_SHOTS=DIR keeps the screenshots)
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { ChromiumArgs, Checks, FindChromium } from './browser.mjs';
 import { Serve } from './serve.mjs';
@@ -176,6 +177,13 @@ async function PlayByTouch(name, viewport) {
         await page.evaluate(() => GtnTouch.state.shown && matchMedia('(pointer: coarse)').matches));
 
   await Tap(page, 'space', Sets.programMenu);
+  // A keyboard on a touch device still types, and the buttons stay.
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('q');
+  await Wanted(page, Sets.title);
+  Check(`${name}: a keyboard still works beside the buttons`,
+        await page.evaluate(() => GtnTouch.state.shown && !document.getElementById('touch').hidden));
+  await Tap(page, 'space', Sets.programMenu);
   Check(`${name}: the first touch unlocks the sound`,
         await page.evaluate(() => GtnPage.audio !== null && GtnPage.audio.state === 'running' &&
                                   document.getElementById('sound').hidden));
@@ -260,7 +268,10 @@ async function PlayByTouch(name, viewport) {
 
 // Installed and offline: the manifest, its icons, the service worker that keeps the page.
 async function InstallAndGoOffline() {
-  const own = await Serve({ '/': pageDir });
+  // A copy of the page, to update on the server.
+  const copy = mkdtempSync(join(tmpdir(), 'gtn-touch-'));
+  cpSync(pageDir, copy, { recursive: true });
+  const own = await Serve({ '/': copy });
   const address = `http://127.0.0.1:${own.address().port}`;
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   const page = await context.newPage();
@@ -312,6 +323,22 @@ async function InstallAndGoOffline() {
   Check('Chromium finds nothing against installing the page', blocking.length === 0,
         JSON.stringify(installable.installabilityErrors));
 
+  // The page updated on the server: the next visit replaces the kept file.
+  const marker = `// updated ${Date.now()}`;
+  appendFileSync(join(copy, 'touch.js'), `\n${marker}\n`);
+  await page.reload();
+  await Wanted(page, Sets.title);
+  const replaced = await page.evaluate(async (marker) => {
+    const cache = await caches.open('gtn-page');
+    for (let i = 0; i < 100; ++i) {
+      const kept = await cache.match(new URL('touch.js', location.href).href);
+      if (kept && (await kept.text()).includes(marker)) return true;
+      await new Promise((done) => setTimeout(done, 100));
+    }
+    return false;
+  }, marker);
+  Check('an update of the page replaces the kept file on the next visit', replaced);
+
   // No network at all: the server gone and the browser offline.
   own.closeAllConnections();
   await new Promise((done) => own.close(done));
@@ -327,6 +354,7 @@ async function InstallAndGoOffline() {
   Check('with no network the page starts again and reaches the program menu',
         state.controlled && state.shown && state.text, JSON.stringify(state));
   await context.close();
+  rmSync(copy, { recursive: true, force: true });
 }
 
 // Opened from a file: no manifest, no service worker, the program as before.
