@@ -333,9 +333,9 @@ void WantMenuKeys(const SettingsMenu& menu)
     for (const Option& option : menu.options) {
         const std::string_view cap(&option.key, 1);
         const bool letter = option.key >= 'A' && option.key <= 'Z';
-        keys.push_back({letter ? LowerCaseLetters.substr(static_cast<size_t>(option.key - 'A'), 1)
-                               : cap,
-                        cap, option.text.substr(option.text.find_first_not_of(' '))});
+        const std::string_view key =
+            letter ? LowerCaseLetters.substr(static_cast<size_t>(option.key - 'A'), 1) : cap;
+        keys.push_back({key, cap, option.text.substr(option.text.find_first_not_of(' '))});
     }
     keys.push_back({"esc", "Esc", "Back"});
     platform::WantKeys(keys);

@@ -40,7 +40,11 @@ const std::string Orders = "keys n|N|Number Order; r|R|Random Order; esc|Esc|Bac
 // Runs the program with a key script and returns the trace's "keys" lines in order.
 std::vector<std::string> WantedKeyLines(const std::string& script, int& exit_code)
 {
-    const auto trace = std::filesystem::temp_directory_path() / "gtn_wanted_keys.trace";
+    // One file a test: the tests run side by side.
+    const auto trace =
+        std::filesystem::temp_directory_path() /
+        ("gtn_wanted_keys_" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".trace");
     {
         host::HeadlessConfig config;
         config.trace_path = trace.string();
