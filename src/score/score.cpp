@@ -1,12 +1,14 @@
 // The score record: round bookkeeping, the score header, the record screen and the reward tunes.
 #include "score/score.h"
 
+#include <array>
 #include <span>
 
 #include "common/display.h"
 #include "common/helpers.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/wanted_keys.h"
 
 namespace score {
 
@@ -224,6 +226,9 @@ bool ScoringOn()
     return ScoreLevel == 5 || ScoreLevel == 10;
 }
 
+// The record screen's one key, for a host that shows it as a button.
+constexpr std::array<platform::WantedKey, 1> ContinueKeys = {{{"c", "C", "Continue"}}};
+
 }  // namespace
 
 std::string_view GameName(Game game)
@@ -317,6 +322,7 @@ void ScoreRecordScreen(Game game, const Counters& counters, const Settings& sett
     common::FooterPanel("Press C to Continue...", common::Ink2);
     // Keys typed during the tune are not taken for the C.
     common::FlushKeys();
+    platform::WantKeys(ContinueKeys);
     // An extended key counts as its second code.
     uint8_t key = 0;
     do {

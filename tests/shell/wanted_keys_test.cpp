@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/display.h"
+#include "score/score.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
 
@@ -37,8 +40,10 @@ const std::string FiveSpeeds =
     "esc|Esc|Back";
 const std::string Orders = "keys n|N|Number Order; r|R|Random Order; esc|Esc|Back";
 
-// Runs the program with a key script and returns the trace's "keys" lines in order.
-std::vector<std::string> WantedKeyLines(const std::string& script, int& exit_code)
+// Runs `program` (the whole program unless told) with a key script and returns the trace's
+// "keys" lines in order.
+std::vector<std::string> WantedKeyLines(const std::string& script, int& exit_code,
+                                        const std::function<void()>& program = shell::RunProgram)
 {
     // One file a test: the tests run side by side.
     const auto trace =
@@ -50,7 +55,7 @@ std::vector<std::string> WantedKeyLines(const std::string& script, int& exit_cod
         config.trace_path = trace.string();
         TestMachine pc(platform::Display::Vga, {}, testing_support::NineOClockUs, config);
         Child(pc).Then(script);
-        exit_code = pc.Run(shell::RunProgram);
+        exit_code = pc.Run(program);
         pc.Host().Finish(exit_code);
     }
     std::vector<std::string> lines;
@@ -138,6 +143,22 @@ TEST(WantedKeys, AKeyAMenuDoesNotTakeChangesNothing)
                   TitleKeys, ProgramMenuKeys, OpeningKeys, TypesOfFour, RangesToNine,
                   "keys space|\u2192|Move Gun; enter|Fire|Fire Gun; esc|Esc|Restart"}));
     EXPECT_EQ(exit_code, 3);
+}
+
+// The record that ends a scoring series waits for C alone.
+TEST(WantedKeys, TheScoreRecordTakesCToContinue)
+{
+    int exit_code = -1;
+    EXPECT_EQ(WantedKeyLines("space c", exit_code,
+                             [] {
+                                 common::EnterGraphics(0);
+                                 score::Counters counters;
+                                 counters.RoundsPlayed = 5;
+                                 counters.RoundsWon = 2;
+                                 score::ScoreRecordScreen(score::Game::Fizzletop, counters, {});
+                             }),
+              std::vector<std::string>{"keys c|C|Continue"});
+    EXPECT_EQ(exit_code, 0);
 }
 
 }  // namespace
