@@ -1,6 +1,7 @@
 // The keys each screen tells the host it takes, as the trace records them: the title, the
 // program menu, every menu of the six games and every game.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,11 +46,12 @@ const std::string Orders = "keys n|N|Number Order; r|R|Random Order; esc|Esc|Bac
 std::vector<std::string> WantedKeyLines(const std::string& script, int& exit_code,
                                         const std::function<void()>& program = shell::RunProgram)
 {
-    // One file a test: the tests run side by side.
+    // One file a test and a process: tests (and other builds' tests) run side by side.
     const auto trace =
         std::filesystem::temp_directory_path() /
         ("gtn_wanted_keys_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".trace");
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()) + ".trace");
     {
         host::HeadlessConfig config;
         config.trace_path = trace.string();
