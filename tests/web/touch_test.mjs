@@ -263,6 +263,23 @@ async function PlayByTouch(name, viewport) {
         `turned ${turned === train ? 'the same' : 'changed'}, back ${back === train ? 'the same' : 'changed'}`);
   const tens = await page.evaluate(() => document.querySelector('#touch button[data-key="f10"]').textContent);
   Check(`${name}: RUMBLEDUM's buttons are the train's positions`, tens === '10Reverse 10', tens);
+
+  // Turned the other way, the buttons move to the other side of the picture.
+  await page.setViewportSize({ width: viewport.height, height: viewport.width });
+  await page.waitForTimeout(200);
+  CheckLayout(`${name} turned, RUMBLEDUM`, await Layout(page, await Screenshot(page, `${name}-turned`)), !portrait);
+
+  // No zoom, scrolling or selection under a finger, and no long-press menu.
+  const manners = await page.evaluate(() => {
+    const style = getComputedStyle(document.body);
+    const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.querySelector('#touch button').dispatchEvent(menu);
+    return { touch: style.touchAction, select: style.userSelect, menu: menu.defaultPrevented,
+             scroll: document.documentElement.scrollHeight <= innerHeight };
+  });
+  Check(`${name}: no zoom, scrolling, selection or long-press menu`,
+        manners.touch === 'none' && manners.select === 'none' && manners.menu && manners.scroll,
+        JSON.stringify(manners));
   await context.close();
 }
 
@@ -278,6 +295,12 @@ async function InstallAndGoOffline() {
   Watch(page, 'offline');
   await page.goto(`${address}/index.html?mute`);
   await Wanted(page, Sets.title);
+  const desk = await page.evaluate(() => ({
+    hidden: document.getElementById('touch').hidden,
+    width: GtnPage.canvas.getBoundingClientRect().width,
+  }));
+  Check('with a mouse and no touch, no buttons, and the picture as before',
+        desk.hidden && desk.width === 1024, JSON.stringify(desk));
 
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel="manifest"]');
