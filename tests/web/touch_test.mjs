@@ -380,6 +380,36 @@ async function InstallAndGoOffline() {
   rmSync(copy, { recursive: true, force: true });
 }
 
+// Each key a screen names, as its button types it, is the key event the keyboard's own key gives.
+async function SameAsTheKeyboard() {
+  const page = await browser.newPage();
+  Watch(page, 'keys');
+  await page.setContent('<!doctype html><body tabindex="0"></body>');
+  await page.addScriptTag({ path: join(pageDir, 'touch.js') });
+  const keyboard = {
+    space: 'Space', enter: 'Enter', esc: 'Escape', left: 'ArrowLeft', right: 'ArrowRight',
+    ',': 'Comma', '.': 'Period', q: 'KeyQ', a: 'KeyA', e: 'KeyE', n: 'KeyN', r: 'KeyR', c: 'KeyC',
+  };
+  for (let d = 0; d <= 9; ++d) keyboard[`${d}`] = `Digit${d}`;
+  for (let f = 1; f <= 10; ++f) keyboard[`f${f}`] = `F${f}`;
+  await page.evaluate(() => {
+    window.typed = [];
+    addEventListener('keydown', (e) => {
+      window.typed.push({ key: e.key, code: e.code });
+      e.preventDefault();
+    });
+  });
+  const wrong = [];
+  for (const [name, key] of Object.entries(keyboard)) {
+    await page.keyboard.press(key);
+    const [typed, touched] = await page.evaluate((name) => [window.typed.pop(), TouchKeyEvent(name)], name);
+    if (JSON.stringify(typed) !== JSON.stringify(touched)) wrong.push({ name, typed, touched });
+  }
+  Check('every key a screen names, its button types as the keyboard does', wrong.length === 0,
+        JSON.stringify(wrong));
+  await page.close();
+}
+
 // Opened from a file: no manifest, no service worker, the program as before.
 async function FromAFile() {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, hasTouch: true });
@@ -404,6 +434,7 @@ try {
   await PlayByTouch('tablet', { width: 1280, height: 800 });
   await InstallAndGoOffline();
   await FromAFile();
+  await SameAsTheKeyboard();
   Check('no errors on the console', errors.length === 0, errors.join(' | '));
 } finally {
   await browser.close();
