@@ -161,7 +161,10 @@ function CheckLayout(where, l, portrait) {
 
 const server = await Serve({ '/': pageDir });
 const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({ executablePath: FindChromium(), args: ChromiumArgs });
+// Sound only after the person has done something, as a phone's browser has it.
+const browser = await chromium.launch({
+  executablePath: FindChromium(), args: [...ChromiumArgs, '--autoplay-policy=user-gesture-required'],
+});
 
 // Taps alone: title -> program menu -> BLIMPOLA -> a round -> a shot -> Esc back to the
 // menus, then RUMBLEDUM, where position 10 turns the whole train round.
@@ -173,10 +176,17 @@ async function PlayByTouch(name, viewport) {
   Watch(page, name);
   await page.goto(`${base}/index.html`);
   await Wanted(page, Sets.title);
-  Check(`${name}: the buttons show at once on a touch screen`,
-        await page.evaluate(() => GtnTouch.state.shown && matchMedia('(pointer: coarse)').matches));
+  Check(`${name}: the buttons show at once on a touch screen, the sound waits`,
+        await page.evaluate(() => GtnTouch.state.shown && matchMedia('(pointer: coarse)').matches &&
+                                  GtnPage.audio === null &&
+                                  !document.getElementById('sound').hidden));
 
   await Tap(page, 'space', Sets.programMenu);
+  await page.waitForFunction(() => GtnPage.audio !== null && GtnPage.audio.state === 'running',
+                             null, { timeout: 3000 }).catch(() => {});
+  Check(`${name}: the first touch unlocks the sound`,
+        await page.evaluate(() => GtnPage.audio !== null && GtnPage.audio.state === 'running' &&
+                                  document.getElementById('sound').hidden));
   // A keyboard on a touch device still types, and the buttons stay.
   await page.keyboard.press('Escape');
   await page.keyboard.press('q');
@@ -184,9 +194,6 @@ async function PlayByTouch(name, viewport) {
   Check(`${name}: a keyboard still works beside the buttons`,
         await page.evaluate(() => GtnTouch.state.shown && !document.getElementById('touch').hidden));
   await Tap(page, 'space', Sets.programMenu);
-  Check(`${name}: the first touch unlocks the sound`,
-        await page.evaluate(() => GtnPage.audio !== null && GtnPage.audio.state === 'running' &&
-                                  document.getElementById('sound').hidden));
   await Settled(page);
   CheckLayout(`${name}, program menu`, await Layout(page, await Screenshot(page, `${name}-program-menu`)), portrait);
   const labels = await page.evaluate(() => [...document.querySelectorAll('#touch button')].map((b) => b.textContent));
