@@ -17,18 +17,17 @@ export function FindChromium() {
 export const ChromiumArgs = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
                              '--disable-component-update', '--disable-sync', '--disable-quic'];
 
-// Each check prints one line; Done prints the tally and gives the exit code.
-export class Checks {
-  passed = 0;
-  failed = 0;
-  Check(name, ok, detail = '') {
-    if (ok) ++this.passed;
-    else ++this.failed;
-    console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
-    return ok;
-  }
-  Done() {
-    console.log(`${this.passed} passed, ${this.failed} failed`);
-    return this.failed === 0 ? 0 : 1;
-  }
+let passed = 0;
+let failed = 0;
+// Each check prints one line.
+export function Check(name, ok, detail = '') {
+  if (ok) ++passed;
+  else ++failed;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
+}
+
+// Prints the count and gives the exit code.
+export function Summary() {
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed === 0 ? 0 : 1;
 }

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { ChromiumArgs, FindChromium } from './browser.mjs';
+import { Check, ChromiumArgs, FindChromium, Summary } from './browser.mjs';
 import { Serve } from './serve.mjs';
 
 const [pageDir, gtn] = process.argv.slice(2);
@@ -21,14 +21,6 @@ const { chromium } = await import('playwright-core').catch(() => {
   console.error('playwright-core is missing: make web installs it into tests/web/node_modules');
   process.exit(1);
 });
-
-let passed = 0;
-let failed = 0;
-function Check(name, ok, detail = '') {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
-}
 
 // The same screens from the headless runner: one folder a display.
 const shots = mkdtempSync(join(tmpdir(), 'gtn-page-'));
@@ -391,5 +383,4 @@ try {
   rmSync(shots, { recursive: true, force: true });
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+process.exit(Summary());

@@ -5,7 +5,7 @@
 import { appendFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { ChromiumArgs, Checks, FindChromium } from './browser.mjs';
+import { Check, ChromiumArgs, FindChromium, Summary } from './browser.mjs';
 import { Serve } from './serve.mjs';
 
 const [pageDir] = process.argv.slice(2);
@@ -21,9 +21,6 @@ const { chromium } = await import('playwright-core').catch(() => {
   console.error('playwright-core is missing: make web installs it into tests/web/node_modules');
   process.exit(1);
 });
-
-const checks = new Checks();
-const Check = (...args) => checks.Check(...args);
 
 // The keys of each screen the taps pass through, as the program names them.
 const Sets = {
@@ -447,4 +444,4 @@ try {
   await browser.close();
   server.close();
 }
-process.exit(checks.Done());
+process.exit(Summary());
