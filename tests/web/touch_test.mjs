@@ -294,8 +294,13 @@ async function InstallAndGoOffline() {
   cpSync(pageDir, copy, { recursive: true });
   const own = await Serve({ '/': copy });
   const address = `http://127.0.0.1:${own.address().port}`;
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await context.newPage();
+  // A profile of its own, as a person's browser has: an install is offered only outside
+  // incognito contexts.
+  const profile = mkdtempSync(join(tmpdir(), 'gtn-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: FindChromium(), args: ChromiumArgs, viewport: { width: 1024, height: 768 },
+  });
+  const page = context.pages()[0] || await context.newPage();
   Watch(page, 'offline');
   await page.goto(`${address}/index.html?mute`);
   await Wanted(page, Sets.title);
@@ -344,11 +349,8 @@ async function InstallAndGoOffline() {
   }, PageFiles);
   Check('the service worker keeps every file of the page', kept);
   const installable = await cdp.send('Page.getInstallabilityErrors');
-  // A browser context of an automated browser is incognito, which alone keeps it from offering
-  // the install; nothing else may stand in the way.
-  const blocking = installable.installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
-  Check('Chromium finds nothing against installing the page', blocking.length === 0,
-        JSON.stringify(installable.installabilityErrors));
+  Check('Chromium finds nothing against installing the page',
+        installable.installabilityErrors.length === 0, JSON.stringify(installable.installabilityErrors));
 
   // The page updated on the server: the next visit replaces the kept file.
   const marker = `// updated ${Date.now()}`;
@@ -382,6 +384,7 @@ async function InstallAndGoOffline() {
         state.controlled && state.shown && state.text, JSON.stringify(state));
   await context.close();
   rmSync(copy, { recursive: true, force: true });
+  rmSync(profile, { recursive: true, force: true });
 }
 
 // Each key a screen names, as its button types it, is the key event the keyboard's own key gives.
