@@ -120,6 +120,8 @@ void Farewell()
     platform::ClrScr();
     platform::Window(10, 11, 35, 15);
     ShowGoodbye(common::ProgramName, common::ProgramVersion);
+    // The farewell takes no keys.
+    platform::WantKeys({});
     common::WaitTicks(36);  // about two seconds
     platform::TextMode(common::StartVideoMode);
     platform::NormVideo();

@@ -124,10 +124,10 @@ TEST(WantedKeys, EveryScreenTellsTheKeysItTakesInItsOwnWords)
     };
     for (const GameCase& c : cases) {
         // The title, the program menu, the game and back, the program menu, the title, and
-        // Q there ends the program.
+        // Q there ends the program with a farewell that takes no keys.
         std::vector<std::string> expected = {TitleKeys, ProgramMenuKeys};
         expected.insert(expected.end(), c.screens.begin(), c.screens.end());
-        expected.insert(expected.end(), {ProgramMenuKeys, TitleKeys});
+        expected.insert(expected.end(), {ProgramMenuKeys, TitleKeys, "keys "});
         int exit_code = -1;
         EXPECT_EQ(WantedKeyLines(std::string("space ") + c.script + " q q", exit_code), expected)
             << c.name;
