@@ -54,7 +54,7 @@ void Fire()
     const int k = (shot_x + quarter) / l.c;
     Round.column_hit = static_cast<uint8_t>(k);
     const int16_t x = static_cast<int16_t>(k * l.c);
-    uint16_t& value = Round.v[static_cast<size_t>(k - 1)];
+    uint16_t& value = Round.v[k - 1];
     if (value == Round.current) {
         HitBurst(static_cast<int16_t>(x - l.u), static_cast<int16_t>(l.ty - l.u), EffectTicks);
         PutSprite(Sprite::Smile, 1, static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.ty - l.s),

@@ -206,7 +206,7 @@ void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
 void DrawBlimpolaTarget(int16_t x, int16_t y, int k, uint16_t u)
 {
     DrawBall(x, y, u);
-    DrawItem(Items().on_target, x, y, Round.v[static_cast<size_t>(k - 1)], TargetPaint());
+    DrawItem(Items().on_target, x, y, Round.v[k - 1], TargetPaint());
 }
 
 void BuildCreatureSprites()
@@ -263,7 +263,7 @@ void BuildGunSprites()
     const int16_t w = ItemHalfWidth();
     const int16_t h = ItemHalfHeight();
     for (int k = 1; k <= 5; ++k) {
-        DrawItem(Items().on_gun, x, y, Round.v[static_cast<size_t>(k - 1)], GunPaint());
+        DrawItem(Items().on_gun, x, y, Round.v[k - 1], GunPaint());
         CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
     }
 }
@@ -329,7 +329,7 @@ void HitBurst(int16_t x, int16_t y, uint8_t t)
     // The first ball is replaced by the second at once: the burst shows four balls.
     PutSprite(Sprite::Shrink, 1, x, y, platform::XORPut);
     for (int ball = 1; ball <= 4; ++ball) {
-        platform::Sound(ShrinkTonesHz[static_cast<size_t>(ball - 1)]);
+        platform::Sound(ShrinkTonesHz[ball - 1]);
         PutSprite(Sprite::Shrink, ball, x, y, platform::XORPut);
         PutSprite(Sprite::Shrink, ball + 1, x, y, platform::XORPut);
         common::WaitTicks(t);

@@ -117,7 +117,7 @@ void RenameLabel(int16_t x, const std::string& text)
 // The rank of ship i's number among the ten: 0 is the smallest.
 size_t Rank(int i)
 {
-    const uint16_t number = Round.numbers[static_cast<size_t>(i)];
+    const uint16_t number = Round.numbers[i];
     size_t j = 0;
     while (j + 1 < Round.sorted.size() && Round.sorted[j] != number) ++j;
     return j;
@@ -203,7 +203,7 @@ void DrawShip(int16_t x, int16_t y, uint16_t c, uint8_t box_fill, uint8_t funnel
 void DrawNumberedShip(int16_t x, int16_t y, int i, uint16_t c)
 {
     DrawShip(x, y, c, common::Ink2, common::Ink2, common::Ink1);
-    const uint16_t number = Round.numbers[static_cast<size_t>(i)];
+    const uint16_t number = Round.numbers[i];
     if (common::OnHercules())
         DrawShipItem(x, y, number, common::Ink0);
     else
@@ -320,7 +320,7 @@ void DrawRound()
     for (int i = 0; i < ShipCount; ++i) {
         const int16_t x = ColumnX(i);
         DrawNumberedShip(x, row, i, l.ship_radius);
-        Ship& ship = Round.ships[static_cast<size_t>(i)];
+        Ship& ship = Round.ships[i];
         drawing::CaptureImage(ship.image, I16(x - s), I16(row - s), I16(x + s), I16(row + s));
         ship.left = I16(x - s);
         ship.top = I16(row - s);
@@ -376,7 +376,7 @@ void TorpedoFlight()
 
 void RiseIntoZone(int i, bool less)
 {
-    Ship& ship = Round.ships[static_cast<size_t>(i)];
+    Ship& ship = Round.ships[i];
     const ZonePlace& place = (less ? LessPlaces : GreaterPlaces)[Rank(i)];
     const int s = Round.layout.ship_radius;
     platform::PutImage(ship.left, ship.top, ship.image.Data(), platform::XORPut);
@@ -388,7 +388,7 @@ void RiseIntoZone(int i, bool less)
 
 void ShipToChest(int i)
 {
-    Ship& ship = Round.ships[static_cast<size_t>(i)];
+    Ship& ship = Round.ships[i];
     const Layout& l = Round.layout;
     platform::PutImage(ship.left, ship.top, ship.image.Data(), platform::XORPut);
     platform::PutImage(I16(ColumnX(i) - l.chest_radius), I16(l.ship_row - l.chest_radius),
@@ -442,13 +442,13 @@ void Parade()
     const int16_t s = I16(l.ship_radius);
     for (int i = 0; i < ShipCount; ++i) {
         const int16_t x = ColumnX(i);
-        const uint16_t number = Round.numbers[static_cast<size_t>(i)];
+        const uint16_t number = Round.numbers[i];
         if (i == Round.secret_index) {
             DrawShip(x, y, l.ship_radius, common::Ink0, common::Ink0, common::Ink0);
             DrawShipItem(x, y, number, common::Ink3);
         } else {
             platform::PutImage(I16(x - s), I16(y - s),
-                               Round.ships[static_cast<size_t>(i)].image.Data(), platform::XORPut);
+                               Round.ships[i].image.Data(), platform::XORPut);
         }
         if (Dominoes()) drawing::DrawNumber(x, I16(y - s - 3), number, common::Ink3, 1);
         common::ResetColour();

@@ -40,11 +40,11 @@ bool InvaderStep(uint32_t now)
     int i = 0;
     do {
         i = platform::Random(5) + 1;
-    } while (Round.invaders[static_cast<size_t>(i - 1)].hit != 0);
+    } while (Round.invaders[i - 1].hit != 0);
     StepInvader(i);
     const Layout& l = Round.layout;
     const auto ground = static_cast<int16_t>(4 * l.row - l.radius);
-    if (Round.invaders[static_cast<size_t>(i - 1)].top >= ground) return false;
+    if (Round.invaders[i - 1].top >= ground) return false;
     Round.last_step = now;
     platform::Sound(StepHz);
     common::WaitTicks(1);
@@ -56,11 +56,11 @@ bool InvaderStep(uint32_t now)
 bool Fire()
 {
     const int i = Round.jug_x / Round.layout.column_width - 1;
-    Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
+    Invader& inv = Round.invaders[i - 1];
     // A live invader stops the shot at its centre; an empty column lets it cross the band.
     ShotFlight(inv.hit == 0 ? static_cast<int16_t>(inv.top + Round.layout.radius)
                             : static_cast<int16_t>(Round.layout.row));
-    uint16_t& value = Round.column_values[static_cast<size_t>(i - 1)];
+    uint16_t& value = Round.column_values[i - 1];
     if (value == Round.targets[Round.target_index - 1u]) {
         RemoveInvader(i);
         inv.hit = 1;

@@ -207,7 +207,7 @@ void DrawInvader(int16_t x, int16_t y, uint16_t radius, int index, uint8_t outli
     if (Round.play_type == 2) {
         const uint8_t colour = common::OnHercules() ? common::Ink0 : common::Ink1;
         drawing::DrawNumber(x, static_cast<int16_t>(y - radius / 3),
-                            Round.numbers[static_cast<size_t>(index - 1)], colour,
+                            Round.numbers[index - 1], colour,
                             NumberTextSize());
     }
     common::ResetColour();
@@ -257,7 +257,7 @@ void DrawRound()
         const auto top = static_cast<int16_t>(row - r);
         Capture(Sprite::Invader, i, left, top, static_cast<int16_t>(x + r),
                 static_cast<int16_t>(row + 3 * (r / 2)));
-        Round.invaders[static_cast<size_t>(i - 1)] = {left, top, 0};
+        Round.invaders[i - 1] = {left, top, 0};
     }
 
     // The shot and the numbers are drawn in the lower field, where nothing stands yet.
@@ -267,7 +267,7 @@ void DrawRound()
     CaptureSquareAndErase(Sprite::Shot, x, y, static_cast<int16_t>(l.unit / 4));
     const int16_t h = NumberHalfHeight();
     for (int k = 1; k <= 5; ++k) {
-        drawing::DrawNumber(x, y, Round.targets[static_cast<size_t>(k - 1)], common::Ink1,
+        drawing::DrawNumber(x, y, Round.targets[k - 1], common::Ink1,
                             NumberTextSize());
         CaptureAndErase(Sprite::Number, k, static_cast<int16_t>(x - r), static_cast<int16_t>(y - h),
                         static_cast<int16_t>(x + r), static_cast<int16_t>(y + h));
@@ -300,7 +300,7 @@ void PutJug(int16_t x, int16_t y)
 
 void StepInvader(int i)
 {
-    Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
+    Invader& inv = Round.invaders[i - 1];
     PutSprite(Sprite::Invader, i, inv.left, inv.top, platform::XORPut);
     inv.top = static_cast<int16_t>(inv.top + common::MaxY / 24);
     PutSprite(Sprite::Invader, i, inv.left, inv.top, platform::XORPut);
@@ -322,7 +322,7 @@ void ShotFlight(int16_t stop_y)
 
 void RemoveInvader(int i)
 {
-    const Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
+    const Invader& inv = Round.invaders[i - 1];
     PutSprite(Sprite::Invader, i, inv.left, inv.top, platform::XORPut);
 }
 
@@ -352,7 +352,7 @@ void EndOfRoundScale()
     PutJug(Round.jug_x, Round.jug_y);
     common::WaitTicks(ScalePauseTicks);
     for (int k = 1; k <= 5; ++k) {
-        platform::Sound(ScaleHz[static_cast<size_t>(k - 1)]);
+        platform::Sound(ScaleHz[k - 1]);
         // A copy puts the number on a dark box instead of mixing it with the strip.
         PutSprite(Sprite::Number, k, StackLeft(), StackTop(k), platform::CopyPut);
         common::WaitTicks(ScaleNoteTicks);

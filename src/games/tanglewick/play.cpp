@@ -85,7 +85,7 @@ void SolveTarget(int k)
     PutSprite(Sprite::Figure, 1, static_cast<int16_t>(x - l.item),
               static_cast<int16_t>(l.r - l.item), platform::XORPut);
     if (Round.hits < 5) {
-        Round.target_value[static_cast<size_t>(k - 1)] = SolvedValue;
+        Round.target_value[k - 1] = SolvedValue;
         ++Round.next_index;
     }
 }
@@ -94,7 +94,7 @@ void Fire()
 {
     Fly();
     const int k = Round.dart_x / Round.layout.c - 1;
-    const uint16_t value = Round.target_value[static_cast<size_t>(k - 1)];
+    const uint16_t value = Round.target_value[k - 1];
     if (value == Round.ordered_value[Round.next_index - 1u]) {
         SolveTarget(k);
         PutDart(Round.dart_x, Round.dart_y);

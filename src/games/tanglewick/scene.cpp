@@ -211,7 +211,7 @@ void BuildDartSprites()
     const int16_t w = static_cast<int16_t>(l.item);
     const int16_t h = static_cast<int16_t>((l.s >> 1) - 1);
     for (int k = 1; k <= 5; ++k) {
-        DrawItem(x, y, Round.ordered_value[static_cast<size_t>(k - 1)],
+        DrawItem(x, y, Round.ordered_value[k - 1],
                  static_cast<uint16_t>(l.item - 1),
                  common::OnHercules() ? Items().sprite_herc : Items().sprite_cga);
         drawing::CaptureAndErase(SpriteImage(Sprite::Item, k), x - w, y - h, x + w, y + h);
@@ -316,7 +316,7 @@ void DrawDartTarget(int16_t x, int16_t y, int k, uint16_t s)
         platform::FloodFill(x, static_cast<int16_t>(y + s), platform::GetColor());
         common::ResetColour();
     }
-    DrawItem(x, y, Round.target_value[static_cast<size_t>(k - 1)], s,
+    DrawItem(x, y, Round.target_value[k - 1], s,
              common::OnHercules() ? Items().target_herc : Items().target_cga);
     common::ResetColour();
 }
@@ -378,10 +378,10 @@ void ShowStack()
 {
     const int16_t r = static_cast<int16_t>(Round.layout.item);
     for (int m = 1; m <= 5; ++m) {
-        platform::Sound(StackNotesHz[static_cast<size_t>(m - 1)]);
+        platform::Sound(StackNotesHz[m - 1]);
         PutStackItem(m, platform::NormalPut);
         if (Items().kind != ItemKind::Number) {
-            const uint16_t value = Round.ordered_value[static_cast<size_t>(m - 1)];
+            const uint16_t value = Round.ordered_value[m - 1];
             // Beside the item on Hercules, above it on CGA.
             if (common::OnHercules())
                 drawing::DrawNumber(static_cast<int16_t>(StackX() - 10), StackY(m), value,
