@@ -40,10 +40,9 @@ int SubmarineColumn()
 void MoveSubmarine(int direction)
 {
     const int32_t w = Round.layout.w;
-    const int16_t step = static_cast<int16_t>((w * 2 * direction) / 20);
+    const int step = (w * 2 * direction) / 20;
     PutSubmarine(Round.torpedoes);
-    common::WrapAdd(Round.sub_x, step, Round.layout.half_column,
-                    static_cast<uint16_t>(19 * Round.layout.half_column));
+    common::WrapAdd(Round.sub_x, step, Round.layout.half_column, 19 * Round.layout.half_column);
     PutSubmarine(Round.torpedoes);
 }
 
