@@ -12,11 +12,6 @@
 namespace drawing {
 namespace {
 
-int16_t I16(int v)
-{
-    return static_cast<int16_t>(v);
-}
-
 void SolidThinLines()
 {
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
@@ -56,7 +51,7 @@ constexpr std::array<PipFace, 10> PipTable = {{
 
 int RoundHalfAway(double v)
 {
-    return static_cast<int>(std::lround(v));
+    return std::lround(v);
 }
 
 void DrawOutline(std::span<const Point> points)
@@ -64,14 +59,14 @@ void DrawOutline(std::span<const Point> points)
     for (size_t i = 0; i < points.size(); ++i) {
         const Point& a = points[i];
         const Point& b = points[(i + 1) % points.size()];
-        platform::Line(I16(a.x), I16(a.y), I16(b.x), I16(b.y));
+        platform::Line(a.x, a.y, b.x, b.y);
     }
 }
 
 void FillFrom(int x, int y, uint8_t fill)
 {
     platform::SetFillStyle(platform::SolidFill, fill);
-    platform::FloodFill(I16(x), I16(y), platform::GetColor());
+    platform::FloodFill(x, y, platform::GetColor());
 }
 
 void DrawFilledOutline(std::span<const Point> points, int seed_x, int seed_y, uint8_t outline,
@@ -98,7 +93,7 @@ void DrawSemicircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t f
     platform::SetColor(outline);
     platform::Arc(x, y, 0, 180, r);
     SolidThinLines();
-    platform::Line(I16(x - r), y, I16(x + r), y);
+    platform::Line(x - r, y, x + r, y);
     FillFrom(x, y - 1, fill);
     common::ResetColour();
 }
@@ -139,7 +134,7 @@ void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t ar
     const auto angle = [](double a) {
         int whole = RoundHalfAway(a);
         if (whole > 360) whole -= 360;
-        return I16(whole);
+        return whole;
     };
     Point from;
     for (uint16_t i = 1; i <= no_sides; ++i) {
@@ -151,7 +146,7 @@ void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t ar
         // After the first side every side starts where the last one ended, so rounding of
         // the arc ends cannot leave a gap for the fill to leak through.
         if (i == 1) from = {arc.xstart, arc.ystart};
-        platform::Line(I16(from.x), I16(from.y), arc.xend, arc.yend);
+        platform::Line(from.x, from.y, arc.xend, arc.yend);
         from = {arc.xend, arc.yend};
     }
     platform::FloodFill(x, y, platform::GetColor());
@@ -168,8 +163,8 @@ void DrawPips(int16_t x, int16_t y, uint16_t c, uint16_t r, uint8_t value, uint8
     if (value >= PipTable.size()) return;
     const PipFace& face = PipTable[value];
     for (uint8_t i = 0; i < face.count; ++i) {
-        const int16_t px = I16(x + face.places[i].dx * c);
-        const int16_t py = I16(y + face.places[i].dy * c);
+        const int16_t px = x + face.places[i].dx * c;
+        const int16_t py = y + face.places[i].dy * c;
         platform::Circle(px, py, r);
         platform::FloodFill(px, py, outline);
     }

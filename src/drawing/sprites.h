@@ -22,7 +22,7 @@ void PutImageAt(const platform::Image& image, int16_t x, int16_t y, uint16_t op)
 template <typename Group>
 platform::Image& GroupImage(std::span<platform::Image> sprites, Group group, int k)
 {
-    return sprites[static_cast<size_t>(group) + static_cast<size_t>(k - 1)];
+    return sprites[static_cast<size_t>(group) + k - 1];
 }
 
 // Frees a round's images when the scope ends, however it ends: the round's end, Esc, or a Halt
