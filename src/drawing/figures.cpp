@@ -30,11 +30,10 @@ void Begin(uint8_t outline)
 }
 
 // The body of a railway vehicle, filled from its centre, on two wheels.
-void DrawVehicle(std::span<const Point> body, int16_t x, int16_t y, uint16_t s, uint8_t outline,
-                 uint8_t fill)
+void DrawVehicle(std::span<const Point> body, int x, int y, int s, uint8_t outline, uint8_t fill)
 {
-    const uint16_t q = s >> 2;
-    const uint16_t m = s >> 1;
+    const int q = s >> 2;
+    const int m = s >> 1;
     DrawFilledOutline(body, x, y, outline, fill);
     DrawCircle(x - m, y + 3 * q, q, outline, fill);
     DrawCircle(x + m, y + 3 * q, q, outline, fill);
@@ -42,12 +41,12 @@ void DrawVehicle(std::span<const Point> body, int16_t x, int16_t y, uint16_t s, 
 
 }  // namespace
 
-uint16_t HerculesHeight(uint16_t s)
+int HerculesHeight(int s)
 {
     return common::OnHercules() ? RoundHalfAway(s * common::AspectRatio) : s;
 }
 
-void DrawGun(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawGun(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int q = s >> 2;
     const int m = s >> 1;
@@ -64,7 +63,7 @@ void DrawGun(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     DrawFilledOutline(outline_points, x, y, outline, fill);
 }
 
-void DrawDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void DrawDisc(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     platform::SetFillStyle(platform::SolidFill, fill);
@@ -73,7 +72,7 @@ void DrawDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     common::ResetColour();
 }
 
-void DrawOval(int16_t x, int16_t y, uint16_t xr, uint16_t yr, uint8_t outline, uint8_t fill)
+void DrawOval(int x, int y, int xr, int yr, uint8_t outline, uint8_t fill)
 {
     Begin(outline);
     platform::Ellipse(x, y, 0, 360, xr, yr);
@@ -81,14 +80,14 @@ void DrawOval(int16_t x, int16_t y, uint16_t xr, uint16_t yr, uint8_t outline, u
     common::ResetColour();
 }
 
-void DrawCreature(int16_t x, int16_t y, uint16_t s, uint8_t knob_fill, uint8_t head_fill,
-                  uint8_t eye_fill, uint8_t mouth_colour, uint8_t smiling)
+void DrawCreature(int x, int y, int s, uint8_t knob_fill, uint8_t head_fill, uint8_t eye_fill,
+                  uint8_t mouth_colour, uint8_t smiling)
 {
     const int a = s / 10;
     const int b = s / 5;
     const int c = s / 7;
-    const uint16_t q = s >> 2;
-    const uint16_t m = s >> 1;
+    const int q = s >> 2;
+    const int m = s >> 1;
     Begin(common::MaxColour);
     platform::SetFillStyle(platform::SolidFill, knob_fill);
     for (const int side : {-1, 1}) {
@@ -118,7 +117,7 @@ void DrawCreature(int16_t x, int16_t y, uint16_t s, uint8_t knob_fill, uint8_t h
     common::ResetColour();
 }
 
-void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, uint8_t shaft_colour,
+void DrawDart(int x, int y, int s, uint8_t outline, uint8_t fill, uint8_t shaft_colour,
               uint8_t band_colour)
 {
     const int t = s / 3;
@@ -152,7 +151,7 @@ void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, u
     common::ResetColour();
 }
 
-void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+void DrawStickFigure(int x, int y, int s, uint8_t colour)
 {
     const int h = HerculesHeight(s);
     const int b = h / 5;
@@ -170,7 +169,7 @@ void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
     common::ResetColour();
 }
 
-void DrawCanopy(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawCanopy(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int h = HerculesHeight(s);
     Begin(outline);
@@ -183,13 +182,13 @@ void DrawCanopy(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     common::ResetColour();
 }
 
-void DrawParachutist(int16_t x, int16_t y, uint16_t s, uint8_t canopy_colour, uint8_t figure_colour)
+void DrawParachutist(int x, int y, int s, uint8_t canopy_colour, uint8_t figure_colour)
 {
     DrawCanopy(x, y, s, canopy_colour, canopy_colour);
     DrawStickFigure(x, y + s, s >> 1, figure_colour);
 }
 
-void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t crown_colour)
+void DrawTree(int x, int y, int s, uint8_t trunk_colour, uint8_t crown_colour)
 {
     const int h = HerculesHeight(s);
     const int half_trunk = s >> 3;
@@ -234,7 +233,7 @@ void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t cr
     common::ResetColour();
 }
 
-void DrawJug(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+void DrawJug(int x, int y, int s, uint8_t colour)
 {
     const int t = s / 3;
     const int k = s / 6;
@@ -264,7 +263,7 @@ void DrawJug(int16_t x, int16_t y, uint16_t s, uint8_t colour)
     common::ResetColour();
 }
 
-void DrawCup(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+void DrawCup(int x, int y, int s, uint8_t colour)
 {
     const int m = s >> 1;
     Begin(colour);
@@ -278,7 +277,7 @@ void DrawCup(int16_t x, int16_t y, uint16_t s, uint8_t colour)
     common::ResetColour();
 }
 
-void DrawEngine(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawEngine(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int q = s >> 2;
     const int m = s >> 1;
@@ -303,7 +302,7 @@ void DrawEngine(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     DrawVehicle(body, x, y, s, outline, fill);
 }
 
-void DrawCarriage(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawCarriage(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int q = s >> 2;
     const int m = s >> 1;
@@ -318,7 +317,7 @@ void DrawCarriage(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fil
     DrawVehicle(body, x, y, s, outline, fill);
 }
 
-void DrawVan(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawVan(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int m = s >> 1;
     const std::array<Point, 4> body = {{

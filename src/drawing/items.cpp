@@ -79,7 +79,7 @@ void DrawFilledOutline(std::span<const Point> points, int seed_x, int seed_y, ui
     common::ResetColour();
 }
 
-void DrawCircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void DrawCircle(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     SolidThinLines();
@@ -88,7 +88,7 @@ void DrawCircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     common::ResetColour();
 }
 
-void DrawSemicircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void DrawSemicircle(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     platform::Arc(x, y, 0, 180, r);
@@ -98,13 +98,13 @@ void DrawSemicircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t f
     common::ResetColour();
 }
 
-void DrawTriangle(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawTriangle(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const std::array<Point, 3> corners = {{{x - s, y + s}, {x, y - s}, {x + s, y + s}}};
     DrawFilledOutline(corners, x, y, outline, fill);
 }
 
-void DrawSquare(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawSquare(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int h = RoundHalfAway(s * common::AspectRatio);
     const std::array<Point, 4> corners = {
@@ -112,15 +112,15 @@ void DrawSquare(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     DrawFilledOutline(corners, x, y, outline, fill);
 }
 
-void DrawRectangle(int16_t x, int16_t y, uint16_t w, uint16_t h, uint8_t outline, uint8_t fill)
+void DrawRectangle(int x, int y, int w, int h, uint8_t outline, uint8_t fill)
 {
     const std::array<Point, 4> corners = {
         {{x - w, y + h}, {x - w, y - h}, {x + w, y - h}, {x + w, y + h}}};
     DrawFilledOutline(corners, x, y, outline, fill);
 }
 
-void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t arc_colour,
-                 uint8_t outline, uint8_t fill)
+void DrawPolygon(int x, int y, int r, uint16_t no_sides, uint8_t arc_colour, uint8_t outline,
+                 uint8_t fill)
 {
     if (no_sides == 0 || no_sides > 255) {
         platform::Write("NoSides must be in range 1..255");
@@ -153,8 +153,7 @@ void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t ar
     common::ResetColour();
 }
 
-void DrawPips(int16_t x, int16_t y, uint16_t c, uint16_t r, uint8_t value, uint8_t outline,
-              uint8_t fill)
+void DrawPips(int x, int y, int c, int r, uint8_t value, uint8_t outline, uint8_t fill)
 {
     if (value == 0) return;
     platform::SetColor(outline);
@@ -163,14 +162,14 @@ void DrawPips(int16_t x, int16_t y, uint16_t c, uint16_t r, uint8_t value, uint8
     if (value >= PipTable.size()) return;
     const PipFace& face = PipTable[value];
     for (uint8_t i = 0; i < face.count; ++i) {
-        const int16_t px = x + face.places[i].dx * c;
-        const int16_t py = y + face.places[i].dy * c;
+        const int px = x + face.places[i].dx * c;
+        const int py = y + face.places[i].dy * c;
         platform::Circle(px, py, r);
         platform::FloodFill(px, py, outline);
     }
 }
 
-void DrawNumber(int16_t x, int16_t y, uint16_t value, uint8_t colour, uint16_t size)
+void DrawNumber(int x, int y, uint16_t value, uint8_t colour, uint16_t size)
 {
     platform::SetColor(colour);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, size);
