@@ -89,12 +89,12 @@ void DrawWordIn(uint8_t word, const CharSize& size, uint8_t colour)
 }
 
 // The ball's body is the filled disc the games draw too.
-void TitleDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void TitleDisc(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     drawing::DrawDisc(x, y, r, outline, fill);
 }
 
-void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
+void TitleBall(int x, int y, int r, uint8_t pips)
 {
     platform::Randomize();
     if (common::OnHercules()) {
@@ -108,13 +108,13 @@ void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
     common::ResetColour();
 }
 
-void TitleParachute(int16_t x, int16_t y, uint16_t s, uint16_t value, uint8_t canopy_outline,
+void TitleParachute(int x, int y, int s, uint16_t value, uint8_t canopy_outline,
                     uint8_t canopy_fill, uint8_t cup_colour)
 {
     const int d = drawing::HerculesHeight(s);
     drawing::DrawCanopy(x, y, s, canopy_outline, canopy_fill);
     drawing::DrawCup(x, y + d, s / 2, cup_colour);
-    const int16_t number_y = y - s / 3;
+    const int number_y = y - s / 3;
     if (common::OnHercules()) {
         drawing::DrawNumber(x, number_y, value, common::Ink0, 2);
     } else {
@@ -131,7 +131,7 @@ uint16_t TitleNumber(uint8_t position)
     return platform::Random(10) + 10 * TitleDigitTable[position];
 }
 
-void TitleWagon(int16_t x, int16_t y, uint16_t s, uint8_t position)
+void TitleWagon(int x, int y, int s, uint8_t position)
 {
     const uint16_t value = TitleNumber(position);
     const uint8_t fill = common::OnHercules() ? common::Ink0 : common::Ink2;
@@ -165,7 +165,7 @@ void DrawTitleScreen()
 
     const int t = (2 * ((common::MaxX / 7 - 4) >> 1)) / 3;
     const uint16_t v = platform::Random(7);
-    const int16_t parachute_y = (2 * common::MaxY) / 5;
+    const int parachute_y = (2 * common::MaxY) / 5;
     const std::array<int, 4> parachute_x = {t + 2, (t >> 2) + 4 * t + 2,
                                             common::MaxX - 4 * t - (t >> 2) - 2,
                                             common::MaxX - t - (t >> 2) - 2};
@@ -175,7 +175,7 @@ void DrawTitleScreen()
     }
 
     const int w = (common::MaxX + 1) / 20;
-    const int16_t train_y = (3 * common::MaxY) >> 2;
+    const int train_y = (3 * common::MaxY) >> 2;
     const int wagon_s = ((common::MaxX + 1) / 10 - 4) >> 1;
     for (uint8_t i = 0; i < TitleDigitTable.size(); ++i)
         TitleWagon((2 * i + 1) * w - 2, train_y, wagon_s, i);

@@ -31,21 +31,21 @@ constexpr std::array<ItemsRow, 4> ItemsByPlayType = {{
 }};
 
 // The shapes of values 1 to 5, sized from the unit u.
-using ShapeDraw = void (*)(int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill);
+using ShapeDraw = void (*)(int x, int y, int u, uint8_t outline, uint8_t fill);
 constexpr std::array<ShapeDraw, 5> Shapes = {
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawCircle(x, y, u >> 1, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawSemicircle(x, y, u >> 1, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawTriangle(x, y, u / 3, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawSquare(x, y, u / 3, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawRectangle(x, y, (2 * u) / 3, u / 3, outline, fill);
     },
 };
@@ -105,7 +105,7 @@ ItemPaint GunPaint()
 }
 
 // The ball of a target, and of the shrinking balls of a burst.
-void DrawBall(int x, int y, uint16_t r)
+void DrawBall(int x, int y, int r)
 {
     if (common::OnHercules())
         BallDisc(x, y, r, common::Ink1, common::Ink1);
@@ -115,7 +115,7 @@ void DrawBall(int x, int y, uint16_t r)
 
 void DrawItem(ItemKind kind, int x, int y, uint16_t value, const ItemPaint& paint)
 {
-    const uint16_t u = Round.layout.u;
+    const int u = Round.layout.u;
     switch (kind) {
         case ItemKind::Shape:
             if (value >= 1 && value <= Shapes.size())
@@ -170,8 +170,8 @@ int ColumnX(int k)
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     Layout l;
     l.c = max_x / 6;
     l.u = (l.c - 4) >> 1;
@@ -193,7 +193,7 @@ void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op)
     drawing::PutImageAt(SpriteImage(sprite, k), x, y, op);
 }
 
-void BallDisc(int x, int y, uint16_t r, uint8_t outline, uint8_t fill)
+void BallDisc(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     platform::Circle(x, y, r);
@@ -202,7 +202,7 @@ void BallDisc(int x, int y, uint16_t r, uint8_t outline, uint8_t fill)
     common::ResetColour();
 }
 
-void DrawBlimpolaTarget(int x, int y, int k, uint16_t u)
+void DrawBlimpolaTarget(int x, int y, int k, int u)
 {
     DrawBall(x, y, u);
     DrawItem(Items().on_target, x, y, Round.v[k - 1], TargetPaint());
@@ -269,9 +269,9 @@ void BuildGunSprites()
 
 void DrawLandscape()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
-    const uint16_t u = Round.layout.u;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
+    const int u = Round.layout.u;
     // A huge ellipse whose upper part fills the bottom of the play area from 2/5 of its height.
     drawing::DrawOval(max_x >> 1, (max_y / 10) * 9, max_x, max_y >> 1, common::Ink3, common::Ink3);
 
@@ -309,7 +309,7 @@ void PutGun(int x)
 
 void HitBurst(int x, int y, uint8_t t)
 {
-    const uint16_t u = Round.layout.u;
+    const int u = Round.layout.u;
     const int k = (x + u) / Round.layout.c;
 
     platform::Sound(784);

@@ -64,9 +64,9 @@ platform::Image& SpriteImage(Sprite sprite, int k = 1);
 void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op);
 
 // A circle in outline, flood-filled with fill from its centre.
-void BallDisc(int x, int y, uint16_t r, uint8_t outline, uint8_t fill);
+void BallDisc(int x, int y, int r, uint8_t outline, uint8_t fill);
 // The lit ball of target k at (x, y) with the item of its value on it.
-void DrawBlimpolaTarget(int x, int y, int k, uint16_t u);
+void DrawBlimpolaTarget(int x, int y, int k, int u);
 
 // Draws, captures and erases the five shrinking balls and the smiling and frowning creature.
 void BuildCreatureSprites();

@@ -79,7 +79,7 @@ void Outline(std::initializer_list<drawing::Point> points)
 // ships and of the flashes.
 void DrawShipItem(int x, int y, uint16_t value, uint8_t colour)
 {
-    const uint16_t c = Round.layout.ship_radius;
+    const int c = Round.layout.ship_radius;
     if (!Dominoes())
         drawing::DrawNumber(x, y, value, colour, 1);
     else if (common::OnHercules())
@@ -124,7 +124,7 @@ Layout MakeLayout()
 {
     Layout l;
     l.w = common::MaxX + 1;
-    const uint16_t max_y = common::MaxY;
+    const int max_y = common::MaxY;
     l.half_column = l.w / 20;
     l.ship_radius = drawing::HerculesHeight((l.w / 10 - 4) / 2);
     l.chest_radius = common::OnHercules() ? (l.ship_radius / 5) * 4 : l.ship_radius;
@@ -147,7 +147,7 @@ void ReleaseImages()
     for (platform::Image& image : Round.submarines) image.Release();
 }
 
-void DrawShip(int x, int y, uint16_t c, uint8_t box_fill, uint8_t funnel_fill, uint8_t hull_fill)
+void DrawShip(int x, int y, int c, uint8_t box_fill, uint8_t funnel_fill, uint8_t hull_fill)
 {
     const bool herc = common::OnHercules();
     const int h = drawing::HerculesHeight(c);
@@ -192,7 +192,7 @@ void DrawShip(int x, int y, uint16_t c, uint8_t box_fill, uint8_t funnel_fill, u
     platform::SetColor(common::Ink3);
 }
 
-void DrawNumberedShip(int x, int y, int i, uint16_t c)
+void DrawNumberedShip(int x, int y, int i, int c)
 {
     DrawShip(x, y, c, common::Ink2, common::Ink2, common::Ink1);
     const uint16_t number = Round.numbers[i];
@@ -203,7 +203,7 @@ void DrawNumberedShip(int x, int y, int i, uint16_t c)
     common::ResetColour();
 }
 
-void DrawSubmarine(int x, int y, uint16_t c, uint8_t outline, uint8_t fill, uint8_t n)
+void DrawSubmarine(int x, int y, int c, uint8_t outline, uint8_t fill, uint8_t n)
 {
     const int q = c / 4;
     platform::SetColor(outline);
@@ -230,7 +230,7 @@ void DrawSubmarine(int x, int y, uint16_t c, uint8_t outline, uint8_t fill, uint
     common::ResetColour();
 }
 
-void DrawChest(int x, int y, uint16_t c, uint8_t outline, uint8_t fill)
+void DrawChest(int x, int y, int c, uint8_t outline, uint8_t fill)
 {
     int m = c / 5;
     if (!common::OnHercules()) --m;
@@ -255,7 +255,7 @@ void DrawChest(int x, int y, uint16_t c, uint8_t outline, uint8_t fill)
 
 void DrawSky()
 {
-    const uint16_t w = Round.layout.w;
+    const int w = Round.layout.w;
     const int s = Round.layout.ship_radius;
     const int sea_top = 6 * s + 1;
     const int label_bottom = 2 * s - 1;
@@ -416,7 +416,7 @@ void DrawBigChest()
 
 void NameLabels()
 {
-    const uint16_t w = Round.layout.w;
+    const int w = Round.layout.w;
     const std::string text = "THAN " + common::IntToStr(Round.secret_number);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
     platform::SetTextJustify(platform::CenterText, platform::CenterText);

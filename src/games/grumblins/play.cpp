@@ -28,7 +28,7 @@ enum class Outcome : uint8_t { Lost, Won, Left };
 
 void MoveJug(int step)
 {
-    const uint16_t c = Round.layout.column_width;
+    const int c = Round.layout.column_width;
     PutJug(Round.jug_x, Round.jug_y);
     common::WrapAdd(Round.jug_x, step, 2 * c, 6 * c);
     PutJug(Round.jug_x, Round.jug_y);

@@ -168,8 +168,8 @@ void RunFlightPass(std::span<const Action> actions, uint8_t shift, uint8_t t)
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     Layout l;
     l.column_width = max_x / 7;
     l.half_column = max_x / 14;
@@ -195,7 +195,7 @@ int ColumnX(int i)
     return (i + 1) * Round.layout.column_width;
 }
 
-void DrawInvader(int x, int y, uint16_t radius, int index, uint8_t outline, uint8_t fill,
+void DrawInvader(int x, int y, int radius, int index, uint8_t outline, uint8_t fill,
                  uint8_t cup_colour)
 {
     drawing::DrawCanopy(x, y, radius, outline, fill);

@@ -70,7 +70,7 @@ int ColumnX(int i);
 
 // A parachuting invader with a cup under its canopy and, in a round of numbers, the index-th
 // number of the round on the canopy.
-void DrawInvader(int x, int y, uint16_t radius, int index, uint8_t outline, uint8_t fill,
+void DrawInvader(int x, int y, int radius, int index, uint8_t outline, uint8_t fill,
                  uint8_t cup_colour);
 // The strip left of the first column line, filled in Ink2: where the hit numbers stack.
 void DrawLeftStrip();

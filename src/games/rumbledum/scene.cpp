@@ -55,8 +55,8 @@ void FillSolid(int x, int y, uint8_t colour)
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     Layout l;
     l.slot_unit = (max_x + 1u) / 20;
     l.track_y = (max_y / 3) * 2;

@@ -46,7 +46,7 @@ void PutDart(int x, int y)
 // One column to the right; from the rightmost back to the leftmost.
 void MoveDart()
 {
-    const uint16_t c = Round.layout.c;
+    const int c = Round.layout.c;
     PutDart(Round.dart_x, Round.dart_y);
     common::WrapAdd(Round.dart_x, c, 2 * c, 6 * c);
     PutDart(Round.dart_x, Round.dart_y);
