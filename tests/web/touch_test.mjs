@@ -130,8 +130,12 @@ function CheckLayout(where, l, portrait) {
   const p = l.picture;
   const b = l.buttons;
   Check(`${where}: the picture is 4:3`, Math.abs(p.w * 3 - p.h * 4) <= 4, `${p.w}x${p.h}`);
+  // The picture fills the page's width (portrait) or height (landscape), or gives way only as
+  // far as the buttons need on a small screen.
+  const smallest = Math.min(...b.map((r) => Math.min(r.w, r.h)));
   Check(`${where}: the picture is as large as the buttons leave room for`,
-        portrait ? p.w === l.width : p.h >= l.height - 1, `${p.w}x${p.h} in ${l.width}x${l.height}`);
+        (portrait ? p.w === l.width : p.h >= l.height - 1) || smallest < 48 + 12,
+        `${p.w}x${p.h} in ${l.width}x${l.height}`);
   const small = b.filter((r) => r.w < 48 || r.h < 48);
   Check(`${where}: every button is at least 48 CSS px`, b.length > 0 && small.length === 0,
         `${b.length} buttons, smallest ${Math.min(...b.map((r) => Math.min(r.w, r.h)))} px`);
@@ -272,6 +276,14 @@ async function PlayByTouch(name, viewport) {
   await page.setViewportSize({ width: viewport.height, height: viewport.width });
   await page.waitForTimeout(200);
   CheckLayout(`${name} turned, RUMBLEDUM`, await Layout(page, await Screenshot(page, `${name}-turned`)), !portrait);
+
+  // A small phone held sideways: the picture gives the buttons the room they need.
+  if (portrait) {
+    await page.setViewportSize({ width: 640, height: 360 });
+    await page.waitForTimeout(200);
+    CheckLayout(`${name} small and turned, RUMBLEDUM`,
+                await Layout(page, await Screenshot(page, `${name}-small-turned`)), false);
+  }
 
   // No zoom, scrolling or selection under a finger, and no long-press menu.
   const manners = await page.evaluate(() => {

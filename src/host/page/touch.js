@@ -3,7 +3,7 @@
 'use strict';
 
 // The buttons: no smaller than about 12 mm, with room between them.
-const TouchButtonLeastPx = 56;
+const TouchButtonLeastPx = 52;
 const TouchButtonMostPx = 136;
 const TouchGapPx = 12;
 // The least room the buttons take beside the picture (landscape) or under it (portrait).
@@ -51,7 +51,9 @@ const GtnTouch = {
       const [key, cap, does] = line.split('\t');
       return { key, cap, does };
     });
-    this.draw();
+    // Another count of buttons may want another share of a small screen.
+    if (this.state.shown) GtnPage.layout();
+    else this.draw();
   },
 
   // Shown on a device with a coarse pointer, or once a finger touches the page.
@@ -64,17 +66,20 @@ const GtnTouch = {
     GtnPage.layout();
   },
 
-  // The room the buttons take out of a page of `width` x `height` for the picture: all
-  // that the picture at 4:3 leaves, and never less than two columns (rows) of buttons.
+  // The room the buttons take out of a page of `width` x `height` for the picture: all that
+  // the picture at 4:3 leaves, never less than two columns (rows) of buttons, and on a small
+  // screen what the screen's buttons need to keep their least size.
   room(width, height) {
     if (!this.state.shown) return { width: 0, height: 0 };
     this.portrait = height > width;
-    if (this.portrait) {
-      const picture = Math.min(Math.ceil((width * 3) / 4), height - TouchPanelLeastPx);
-      return { width: 0, height: height - picture };
-    }
-    const picture = Math.min(Math.floor((height * 4) / 3), width - TouchPanelLeastPx);
-    return { width: width - picture, height: 0 };
+    const count = this.state.wanted.length;
+    // The picture's height (portrait) or width (landscape).
+    let picture = this.portrait ? Math.min(Math.ceil((width * 3) / 4), height - TouchPanelLeastPx)
+                                : Math.min(Math.floor((height * 4) / 3), width - TouchPanelLeastPx);
+    const grid = (p) => (this.portrait ? TouchGrid(count, width, height - p)
+                                       : TouchGrid(count, width - p, height));
+    while (count > 0 && picture > 0 && grid(picture).size < TouchButtonLeastPx) picture -= 4;
+    return this.portrait ? { width: 0, height: height - picture } : { width: width - picture, height: 0 };
   },
 
   // Places the panel in the room `room` leaves beside or under the picture.
