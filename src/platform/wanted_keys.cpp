@@ -11,7 +11,7 @@ void WantKeys(std::span<const WantedKey> keys)
     if (Host* host = Pc().host) host->KeysWanted(keys);
 }
 
-std::string Describe(std::span<const WantedKey> keys)
+std::string WantedKeysLine(std::span<const WantedKey> keys)
 {
     std::string line;
     for (const WantedKey& k : keys) {

@@ -22,6 +22,6 @@ struct WantedKey {
 void WantKeys(std::span<const WantedKey> keys);
 
 // The set as one line: "key|cap|does" for each key, "; " between them.
-std::string Describe(std::span<const WantedKey> keys);
+std::string WantedKeysLine(std::span<const WantedKey> keys);
 
 }  // namespace platform

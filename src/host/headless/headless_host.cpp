@@ -467,7 +467,7 @@ void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 
 void HeadlessHost::KeysWanted(std::span<const platform::WantedKey> keys)
 {
-    Trace("keys " + platform::Describe(keys));
+    Trace("keys " + platform::WantedKeysLine(keys));
 }
 
 void HeadlessHost::VideoModeChanged(const platform::Machine& m)
