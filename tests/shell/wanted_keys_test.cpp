@@ -71,6 +71,26 @@ std::vector<std::string> WantedKeyLines(const std::string& script, int& exit_cod
     return lines;
 }
 
+// The key names of a "keys" line.
+std::vector<std::string> KeyNames(const std::string& line)
+{
+    std::vector<std::string> names;
+    for (size_t at = line.find(' ') + 1; at < line.size();) {
+        names.push_back(line.substr(at, line.find('|', at) - at));
+        const size_t next = line.find("; ", at);
+        at = next == std::string::npos ? line.size() : next + 2;
+    }
+    return names;
+}
+
+// Whether `name` is one key-script token that types one key.
+bool TypesAKey(const std::string& name)
+{
+    std::string error;
+    const auto steps = host::ParseKeyScript(name, error);
+    return steps && steps->size() == 1 && steps->front().kind == host::ScriptStep::Kind::Key;
+}
+
 struct GameCase {
     const char* name;
     // From the program menu into the game, through its menus, into play and back out.
@@ -132,6 +152,9 @@ TEST(WantedKeys, EveryScreenTellsTheKeysItTakesInItsOwnWords)
         EXPECT_EQ(WantedKeyLines(std::string("space ") + c.script + " q q", exit_code), expected)
             << c.name;
         EXPECT_EQ(exit_code, 0) << c.name;
+        // The names are the key script's, as a host that types them needs.
+        for (const std::string& line : c.screens)
+            for (const std::string& name : KeyNames(line)) EXPECT_TRUE(TypesAKey(name)) << name;
     }
 }
 
@@ -145,6 +168,43 @@ TEST(WantedKeys, AKeyAMenuDoesNotTakeChangesNothing)
                   TitleKeys, ProgramMenuKeys, OpeningKeys, TypesOfFour, RangesToNine,
                   "keys space|\u2192|Move Gun; enter|Fire|Fire Gun; esc|Esc|Restart"}));
     EXPECT_EQ(exit_code, 3);
+}
+
+// Every key a menu names is one the key script can type, and typed there, the menu takes it:
+// the program moves on to another screen.
+TEST(WantedKeys, EveryKeyAMenuNamesIsOneItTakes)
+{
+    struct Menu {
+        const char* reach;  // the keys that bring it up
+        std::string keys;
+    };
+    const std::vector<Menu> menus = {
+        {"", TitleKeys},
+        {"space", ProgramMenuKeys},
+        {"space 1", OpeningKeys},
+        {"space 1 space", TypesOfFour},
+        {"space 1 space 2", RangesToNine},
+        {"space 2 space", TypesOfThree},
+        {"space 2 space 3", RangesToNinetyNine},
+        {"space 3 space", FourSpeeds},
+        {"space 4 space", FiveSpeeds},
+        {"space 4 space 0", TypesOfTwo},
+        {"space 4 space 0 2", RangesByDecade},
+        {"space 5 space 2 a", Orders},
+    };
+    for (const Menu& menu : menus) {
+        int exit_code = -1;
+        const std::vector<std::string> shown = WantedKeyLines(menu.reach, exit_code);
+        ASSERT_FALSE(shown.empty()) << menu.reach;
+        ASSERT_EQ(shown.back(), menu.keys) << menu.reach;
+        for (const std::string& name : KeyNames(menu.keys)) {
+            ASSERT_TRUE(TypesAKey(name)) << name;
+            const std::vector<std::string> after =
+                WantedKeyLines(std::string(menu.reach) + " " + name, exit_code);
+            EXPECT_GT(after.size(), shown.size()) << menu.reach << " then " << name;
+            EXPECT_NE(after.back(), menu.keys) << menu.reach << " then " << name;
+        }
+    }
 }
 
 // The record that ends a scoring series waits for C alone.
