@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/display.h"
+#include "host/headless/headless_host.h"
 #include "score/score.h"
 #include "shell/startup.h"
 #include "support/test_machine.h"
