@@ -7,6 +7,7 @@
 #include "common/helpers.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 
 namespace score {
 
@@ -238,6 +239,7 @@ bool RoundBookkeeping(Game game, Counters& counters, const Settings& settings)
     ++counters.RoundsPlayed;
     // Compared as unsigned: with scoring off the record comes after the 255th round.
     if (static_cast<uint16_t>(counters.RoundsPlayed) != ScoreLevel) return false;
+    platform::ScoreRecordShown(counters.RoundsWon, counters.RoundsPlayed);
     ScoreRecordScreen(game, counters, settings);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "games/blimpola/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 
 namespace blimpola {
@@ -69,8 +70,10 @@ void Fire()
         PutGun(Round.gun_x);
     } else if (value == HitValue) {
         SolvedBuzz(static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.ty - l.s), EffectTicks);
+        ++Round.misses;
     } else {
         common::WrongBuzz(EffectTicks);
+        ++Round.misses;
     }
 }
 
@@ -83,6 +86,8 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     Round.layout = MakeLayout();
     Round.hits = 0;
     Round.column_hit = 0;
+    Round.misses = 0;
+    platform::RoundBegins();
     common::TitlePanel("BLIMPOLA", common::Ink2);
 
     BuildCreatureSprites();
@@ -107,6 +112,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         else if (key == common::EnterKey)
             Fire();
     } while (key != common::EscKey && Round.hits < 5);
+    platform::RoundEnds(Round.hits == 5 ? platform::RoundResult::Won : platform::RoundResult::Left, Round.misses);
 
     if (Round.hits == 5) {
         WinCelebration();

@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "score/score.h"
 
@@ -110,6 +111,7 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 {
     const drawing::ImagesReleased release(Round.sprites);
     const uint8_t step_limit = StepLimit(speed_level);
+    platform::RoundBegins();
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Grumblins, counters);
     platform::Randomize();
@@ -132,6 +134,10 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     }
 
     const Outcome outcome = RunRound(step_limit);
+    platform::RoundEnds(outcome == Outcome::Won    ? platform::RoundResult::Won
+                        : outcome == Outcome::Lost ? platform::RoundResult::Lost
+                                                   : platform::RoundResult::Left,
+                        Round.wrong_shots);
     if (outcome != Outcome::Won) return outcome;
     EndOfRoundScale();
     CelebrationFlight(FlightTempoTicks);

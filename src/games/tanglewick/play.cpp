@@ -9,6 +9,7 @@
 #include "games/tanglewick/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 
 namespace tanglewick {
@@ -154,6 +155,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
     const drawing::ImagesReleased release(Round.sprites);
     SetUpRound(play_type, range_choice);
+    platform::RoundBegins();
 
     uint8_t key = 0;
     do {
@@ -165,6 +167,10 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         else if (key == common::EnterKey)
             Fire();
     } while (key != common::EscKey && Round.hits < 5 && Round.misses < ChancesLost);
+    platform::RoundEnds(Round.hits == 5                ? platform::RoundResult::Won
+                        : Round.misses >= ChancesLost ? platform::RoundResult::Lost
+                                                      : platform::RoundResult::Left,
+                        Round.misses);
 
     if (Round.hits == 5) {
         CelebrateWin();
