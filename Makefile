@@ -1,5 +1,5 @@
 # The two commands: `make play` and `make test`. Both install what a fresh Debian machine lacks.
-PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 $(if $(shell command -v npm),,npm)
 PRESET ?= default
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -55,7 +55,9 @@ deb: build
 deb-check: deb
 	package/check_package.sh $(BUILD)/deb/glimp-torva-nesk_1.5_*.deb
 
+# The report's chart library comes from npm, at the version of report/package-lock.json.
 build: deps
+	@[ -f report/node_modules/uplot/dist/uPlot.iife.min.js ] || (cd report && npm ci --no-audit --no-fund)
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
