@@ -57,6 +57,8 @@ int Scoring(uint8_t score_level)
 // What a fault's line says of its cause.
 std::string Reason(int code, sqlite3* db)
 {
+    // A full disk may show as an I/O error of the log or its index; errno tells.
+    if (db != nullptr && sqlite3_system_errno(db) == ENOSPC) return "the disk is full";
     switch (code & 0xFF) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
