@@ -75,7 +75,17 @@ var GtnReport = (function () {
       width: chartWidth(container),
       height: 240,
       tzDate: function (ts) { return uPlot.tzDate(new Date(ts * 1000), "Etc/UTC"); },
-      scales: { x: { time: true }, y: options.yRange ? { range: options.yRange } : {} },
+      scales: {
+        // A day's or a minute's rows alone would stretch the axis over years: half a step of
+        // room either side instead.
+        x: { time: true, range: function (u, min, max) {
+          var room = options.xRoom || 1800;
+          return [min - room, max + room];
+        } },
+        y: { range: options.yRange || function (u, min, max) {
+          return [0, Math.max(4, Math.ceil((max || 0) * 1.2))];
+        } },
+      },
       axes: [{}, { label: yLabel }],
       series: [{}].concat(series.map(function (s, i) {
         var one = {
@@ -116,9 +126,9 @@ var GtnReport = (function () {
       share.push({ label: g, values: counts.map(function (c) {
         return c[0] ? Math.round(100 * c[1] / c[0]) : null; }) });
     });
-    chart(container, "Rounds per day, by game", "rounds", days, played);
+    chart(container, "Rounds per day, by game", "rounds", days, played, { xRoom: 43200 });
     chart(container, "Share of rounds won per day, by game", "% won", days, share,
-          { yRange: [0, 100] });
+          { yRange: [0, 100], xRoom: 43200 });
   }
 
   // Mistakes and round lengths over time for one game, one series a level.
