@@ -57,7 +57,7 @@ deb-check: deb
 
 # The report's chart library comes from npm, at the version of report/package-lock.json.
 build: deps
-	@[ -f report/node_modules/uplot/dist/uPlot.iife.min.js ] || (cd report && npm ci --no-audit --no-fund)
+	@[ -f report/node_modules/uplot/dist/uPlot.iife.min.js ] && [ -f report/node_modules/sql.js/dist/sql-wasm-inline.js ] || (cd report && npm ci --no-audit --no-fund)
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -79,6 +79,7 @@ deps:
 web:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)$$(command -v npm >/dev/null || echo ' npm')"
 	@[ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund)
+	@[ -f report/node_modules/sql.js/dist/sql-wasm-inline.js ] || (cd report && npm ci --no-audit --no-fund)
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 

@@ -76,11 +76,10 @@ var GtnReport = (function () {
       height: 240,
       tzDate: function (ts) { return uPlot.tzDate(new Date(ts * 1000), "Etc/UTC"); },
       scales: {
-        // A day's or a minute's rows alone would stretch the axis over years: half a step of
-        // room either side instead.
-        x: { time: true, range: function (u, min, max) {
+        // From the data itself, with room either side: uPlot widens a lone x by a thousand days.
+        x: { time: true, range: function (u) {
           var room = options.xRoom || 1800;
-          return [min - room, max + room];
+          return [xs[0] - room, xs[xs.length - 1] + room];
         } },
         y: { range: options.yRange || function (u, min, max) {
           return [0, Math.max(4, Math.ceil((max || 0) * 1.2))];
@@ -93,7 +92,7 @@ var GtnReport = (function () {
           stroke: Colours[i % Colours.length],
           width: options.points ? 0 : 2,
           spanGaps: true,
-          points: { show: true, size: options.points ? 7 : 5,
+          points: { show: true, size: 8,
                     fill: Colours[i % Colours.length] },
         };
         if (options.points) one.paths = function () { return null; };

@@ -17,6 +17,7 @@
 
 #include "host/journal/sql.h"
 #include "host/options.h"
+#include "host/round_text.h"
 
 namespace host {
 namespace embedded {
@@ -33,26 +34,6 @@ const std::array<const std::string_view*, JournalSchemaVersion> Migrations = {&e
 constexpr int BusyTimeoutMs = 5;
 // Rows kept in memory while the file cannot take them.
 constexpr size_t MostWaiting = 10000;
-
-std::string_view ResultName(platform::RoundResult result)
-{
-    switch (result) {
-        case platform::RoundResult::Won:
-            return "won";
-        case platform::RoundResult::Lost:
-            return "lost";
-        case platform::RoundResult::TimeUp:
-            return "time up";
-        case platform::RoundResult::Left:
-            break;
-    }
-    return "left";
-}
-
-int Scoring(uint8_t score_level)
-{
-    return score_level == 5 || score_level == 10 ? score_level : 0;
-}
 
 // What a fault's line says of its cause.
 std::string Reason(int code, sqlite3* db)
@@ -248,7 +229,7 @@ bool Journal::WriteWaiting(const std::string& when)
             s.Bind(2, sitting_.player);
             s.Bind(3, r->when);
             BindGame(s, 4, r->report.game);
-            s.Bind(14, ResultName(r->report.result));
+            s.Bind(14, RoundResultName(r->report.result));
             s.Bind(15, r->report.mistakes);
             // Milliseconds are all a chart or a table can show.
             s.Bind(16, std::round(static_cast<double>(r->report.play_us) / 1000.0) / 1000.0);

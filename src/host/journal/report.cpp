@@ -14,6 +14,7 @@
 #include "host/journal/journal.h"
 #include "host/journal/sql.h"
 #include "host/options.h"
+#include "host/round_text.h"
 
 namespace host {
 namespace embedded {
@@ -103,26 +104,6 @@ std::string CsvField(std::string_view text, bool is_text)
     std::string quoted = "\"";
     for (const char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
-}
-
-std::string JsonString(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || c == '<' || c == '>' || c == '&') {
-            // < > and & as escapes: no text can close the script element it stands in.
-            std::array<char, 8> hex{};
-            std::snprintf(hex.data(), hex.size(), "\\u%04x", byte);
-            out += hex.data();
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 bool WriteReport(const std::string& journal_path, const std::string& out_path, std::ostream& err)

@@ -23,7 +23,4 @@ bool WriteReport(const std::string& journal_path, const std::string& out_path, s
 // (beginning with =, +, -, @, a tab or a carriage return) kept as text with a leading '.
 std::string CsvField(std::string_view text, bool is_text);
 
-// A JSON string, safe inside an HTML <script> element as well.
-std::string JsonString(std::string_view text);
-
 }  // namespace host

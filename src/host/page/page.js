@@ -84,6 +84,7 @@ const GtnPage = {
     s.width = width;
     s.height = height;
     s.text = text;
+    GtnJournal.screenShown(text);
   },
 
   status(waiting, serial, presentedSerial, phase) {
@@ -162,8 +163,13 @@ const GtnPage = {
   },
 
   onKey(event, down) {
-    // The developer's tools stay the browser's; every other key is the PC's.
+    // The developer's tools stay the browser's; every other key is the PC's, but while the
+    // progress report shows, where the keys are the browser's and Esc goes back to the game.
     if (event.key === 'F12') return;
+    if (GtnJournal.reportOpen) {
+      if (down && event.key === 'Escape') GtnJournal.closeReport();
+      return;
+    }
     event.preventDefault();
     event.stopPropagation();
     if (down) this.unlockAudio();
@@ -202,6 +208,7 @@ const GtnPage = {
     document.getElementById('again').addEventListener('click', () => location.reload());
     if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
     this.layout();
+    GtnJournal.start(location.search);
   },
 };
 
