@@ -5,7 +5,9 @@ gtn=$1
 # Sanitizer builds: leaks of the system libraries SDL starts are not ours.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
 err=$(mktemp)
-trap 'rm -f "$err"' EXIT
+# The journal the window keeps goes to a folder of the test's own, not the user's.
+export XDG_DATA_HOME=$(mktemp -d)
+trap 'rm -f "$err"; rm -rf "$XDG_DATA_HOME"' EXIT
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa timeout --preserve-status -s TERM 3 "$gtn" >/dev/null 2>"$err" </dev/null
 code=$?
 fail=0

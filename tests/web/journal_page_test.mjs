@@ -86,10 +86,10 @@ try {
   await Press('1', false);
   Check('no link during a round', !(await linkShown()));
   await Press('Escape', true);
-  await Saved(2);
+  await Saved(1);
   await Press('1', false);
   await Press('Escape', true);
-  await Saved(3);
+  await Saved(2);
 
   await page.reload();
   await Ready();

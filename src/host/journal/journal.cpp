@@ -103,7 +103,6 @@ void Journal::CloseDb()
 {
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
-    sitting_id_ = 0;
 }
 
 void Journal::Fault(int code, const std::string& what)
@@ -115,7 +114,8 @@ void Journal::Fault(int code, const std::string& what)
     err_ << "; play goes on\n";
 }
 
-// Opens the file, brings its schema up to date and starts the sitting; false after a fault.
+// Opens the file and brings its schema up to date; false after a fault. Done as the run
+// starts, so that the check of a long journal never falls in a round.
 bool Journal::Open()
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -160,18 +160,6 @@ bool Journal::Open()
         rc = rc == SQLITE_OK ? sql.Exec("COMMIT") : rc;
         if (rc != SQLITE_OK) sql.Exec("ROLLBACK");
     }
-    if (rc == SQLITE_OK) {
-        Statement s(db_,
-                    "INSERT INTO sittings (player, started, ended, display, palette, options) "
-                    "VALUES (?1, ?2, ?2, ?3, ?4, ?5)");
-        s.Bind(1, sitting_.player);
-        s.Bind(2, sitting_.started);
-        s.Bind(3, sitting_.display);
-        s.Bind(4, sitting_.palette);
-        s.Bind(5, sitting_.options);
-        rc = s.Run();
-        if (rc == SQLITE_OK) sitting_id_ = sqlite3_last_insert_rowid(db_);
-    }
     if (rc != SQLITE_OK) {
         Fault(rc, "cannot write it");
         CloseDb();
@@ -198,6 +186,8 @@ bool Journal::MoveAside()
         const std::string wal = path_ + "-wal";
         if (link(wal.c_str(), (kept + "-wal").c_str()) == 0) unlink(wal.c_str());
         unlink((path_ + "-shm").c_str());
+        // The new file has no sitting yet.
+        sitting_id_ = 0;
         err_ << "gtn: journal " << Printable(path_) << " was damaged: kept as "
              << Printable(kept) << ", a new journal begun\n";
         return true;
@@ -215,9 +205,24 @@ bool Journal::Ready()
 
 bool Journal::WriteWaiting(const std::string& when)
 {
+    // A run without a round leaves no sitting behind.
+    if (waiting_.empty() && sitting_id_ == 0) return true;
     if (!Ready()) return false;
     Sql sql(db_);
     int rc = sql.Exec("BEGIN IMMEDIATE");
+    const bool new_sitting = sitting_id_ == 0;
+    if (rc == SQLITE_OK && new_sitting) {
+        Statement s(db_,
+                    "INSERT INTO sittings (player, started, ended, display, palette, options) "
+                    "VALUES (?1, ?2, ?2, ?3, ?4, ?5)");
+        s.Bind(1, sitting_.player);
+        s.Bind(2, sitting_.started);
+        s.Bind(3, sitting_.display);
+        s.Bind(4, sitting_.palette);
+        s.Bind(5, sitting_.options);
+        rc = s.Run();
+        if (rc == SQLITE_OK) sitting_id_ = sqlite3_last_insert_rowid(db_);
+    }
     for (const Row& row : waiting_) {
         if (rc != SQLITE_OK) break;
         if (const auto* r = std::get_if<RoundRow>(&row)) {
@@ -258,6 +263,8 @@ bool Journal::WriteWaiting(const std::string& when)
     if (rc == SQLITE_OK) rc = sql.Exec("COMMIT");
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(db_) == 0) sql.Exec("ROLLBACK");
+        // A sitting's row begun here went with the rollback.
+        if (new_sitting) sitting_id_ = 0;
         if (Corrupt(rc)) {
             // Damaged while the program ran: the next round begins a new file.
             CloseDb();

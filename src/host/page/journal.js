@@ -141,6 +141,8 @@ const GtnJournal = {
   async flush() {
     if (this.off || !this.SQL) return;
     const rows = this.waiting.slice();
+    // A visit without a round leaves no sitting behind.
+    if (rows.length === 0) return;
     const when = LocalTimeText();
     try {
       await this.transact((db) => {
@@ -292,6 +294,8 @@ const GtnJournal = {
     try {
       if (typeof initSqlJs !== 'function' || !window.indexedDB) throw new Error('no SQLite or IndexedDB');
       this.SQL = await initSqlJs();
+      // Opened once at the start: a damaged journal is found now, not in a round.
+      await this.transact(() => {}, false);
       await this.flush();
       this.state.ready = !this.off;
       this.screenShown(GtnPage.state.text);

@@ -38,6 +38,17 @@ lines_are() {
     [ "$n" = "$1" ] || fail "$2: $n journal lines on stderr, not $1: $(cat "$work/err")"
 }
 
+# ---- The child sees and hears the same with a journal as without ---------------------------
+keys="space 1 space 1 enter space enter esc 3 b enter enter esc esc q 3 space 1 a right enter wait:200 esc esc q q q"
+"$gtn" --headless --keys="$keys" --trace="$work/plain.trace" --wav="$work/plain.wav" \
+    --video="$work/plain.png" >/dev/null 2>&1
+"$gtn" --headless --keys="$keys" --trace="$work/kept.trace" --wav="$work/kept.wav" \
+    --video="$work/kept.png" --journal="$work/same.sqlite3" --player=Ann >/dev/null 2>&1
+for f in trace wav png; do
+    cmp -s "$work/plain.$f" "$work/kept.$f" || fail "the journal changed the run's $f"
+done
+[ "$(rounds "$work/same.sqlite3")" = 3 ] || fail "the same run: $(rounds "$work/same.sqlite3") rounds, not 3"
+
 # ---- Corrupt: moved aside, never overwritten, and a new journal begun ----------------------
 j=$work/corrupt.sqlite3
 head -c 10000 /dev/urandom >"$j"

@@ -321,12 +321,14 @@ std::vector<std::string> Query(const std::string& path, const std::string& sql)
 }
 
 // A headless PC that keeps its journal at `path`, its rows dated 2 March 2026 on virtual time.
+// It notes every row written while a tone still sounds: a row waits for the round's sound.
 struct JournalledMachine {
     JournalledMachine(const std::string& path, std::vector<std::string> params,
                       std::ostream& err)
         : journal(path, host::Sitting{"Ann", "cga", "0", "--player=Ann", "2026-03-02 09:00:00"},
                   err,
                   [this] {
+                      if (pc && pc->Pc().speaker.hz != 0) ++written_while_sounding;
                       return host::VirtualTimeText("2026-03-02", NineOClockUs,
                                                    pc ? pc->Host().Now() : 0);
                   })
@@ -336,6 +338,7 @@ struct JournalledMachine {
         pc = std::make_unique<TestMachine>(platform::Display::Cga, std::move(params), NineOClockUs,
                                            config);
     }
+    int written_while_sounding = 0;
     host::Journal journal;
     std::unique_ptr<TestMachine> pc;
 };
@@ -359,6 +362,7 @@ TEST_P(JournalRows, OneRowARoundWithTheSettingsResultAndMistakesOfThePlay)
               0);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(run.journal.Waiting(), 0u);
+    EXPECT_EQ(run.written_while_sounding, 0);
 
     const auto rows = Query(path,
                             "SELECT player, game, play_type, play_name, range_choice, range_name, "
