@@ -181,6 +181,23 @@ if (!executablePath) {
   await browser.close();
 }
 
+// ---- --forget: every row of one player gone, the others kept, its name's bytes overwritten --
+{
+  const before = Sql("SELECT player, count(*) AS n FROM rounds GROUP BY player ORDER BY player");
+  const said = execFileSync(gtn, [`--journal=${journal}`, `--forget=${Hostile}`]).toString();
+  const hostile = before.find((r) => r.player === Hostile).n;
+  Check('--forget says how many rounds went', said.includes(`forgot ${hostile} rounds of`), said.trim());
+  const after = Sql("SELECT player, count(*) AS n FROM rounds GROUP BY player ORDER BY player");
+  Check('--forget deletes that player alone',
+        JSON.stringify(after) === JSON.stringify(before.filter((r) => r.player !== Hostile)),
+        JSON.stringify(after));
+  Check('--forget leaves no sitting or score of the player',
+        Sql("SELECT count(*) AS n FROM sittings WHERE player NOT IN ('Ann', '=1+1')")[0].n === 0 &&
+        Sql("SELECT count(*) AS n FROM score_records WHERE player NOT IN ('Ann', '=1+1')")[0].n === 0);
+  Check("--forget overwrites the name's bytes in the file",
+        !readFileSync(journal).includes('window.hacked'));
+}
+
 rmSync(work, { recursive: true, force: true });
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
