@@ -18,6 +18,7 @@
 #endif
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/round_report.h"
 #include "shell/startup.h"
 
 namespace {
@@ -43,6 +44,8 @@ int RunSystem(platform::Host& host, const host::Options& options, uint64_t time_
     } catch (const platform::ProgramExit& e) {
         code = e.code;
     }
+    // A run ended in a round's closing picture or tune still hands over that round's end.
+    platform::DeliverReports();
     platform::NoSound();
     return code;
 }

@@ -49,6 +49,15 @@ for f in trace wav png; do
 done
 [ "$(rounds "$work/same.sqlite3")" = 3 ] || fail "the same run: $(rounds "$work/same.sqlite3") rounds, not 3"
 
+# ---- A run stopped in a round's closing animation still keeps that round -------------------
+# DEEPWALLOW: four torpedoes at four ships; the last key comes some 45 ticks in, and the
+# secret ship's reveal and the ships' rise run on for about a hundred more.
+"$gtn" --headless --keys="space 5 space 2 a n enter right enter right enter right enter" \
+    --journal="$work/stopped.sqlite3" --max-ticks=100 >/dev/null 2>&1
+code=$?
+[ "$code" = 4 ] || fail "stopped: exit code $code, not 4 (--max-ticks)"
+[ "$(rounds "$work/stopped.sqlite3")" = 1 ] || fail "stopped: the round's end was lost"
+
 # ---- Corrupt: moved aside, never overwritten, and a new journal begun ----------------------
 j=$work/corrupt.sqlite3
 head -c 10000 /dev/urandom >"$j"
