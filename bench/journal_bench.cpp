@@ -14,7 +14,8 @@ namespace {
 platform::RoundReport ARound(int i)
 {
     platform::RoundReport r;
-    r.game = {"GRUMBLINS", 2, static_cast<uint8_t>(1 + i % 5), 1, 0, 255, "", "1 to 5", "BEGINNER", ""};
+    r.game = {"GRUMBLINS", 2, static_cast<uint8_t>(1 + i % 5), 1, 0, 255, "", "1 to 5",
+              "BEGINNER",  ""};
     r.result = i % 3 == 0 ? platform::RoundResult::Won : platform::RoundResult::Lost;
     r.mistakes = static_cast<uint16_t>(i % 2);
     r.play_us = 20000000;

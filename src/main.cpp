@@ -66,8 +66,8 @@ int JournalCommand(const host::Options& options)
                   << '\n';
         return 0;
     }
-    const std::string out = options.report_file.empty() ? std::string(host::DefaultReportFile)
-                                                        : options.report_file;
+    const std::string out =
+        options.report_file.empty() ? std::string(host::DefaultReportFile) : options.report_file;
     if (!host::WriteReport(path, out, std::cerr)) return 1;
     std::cout << "gtn: the report is in " << host::Printable(out) << '\n';
     return 0;

@@ -147,7 +147,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (ok) o.start_date = value;
         } else if (name == "--player" || name == "--journal" || name == "--forget") {
             ok = has_value && !value.empty();
-            if (ok) (name == "--player" ? o.player : name == "--journal" ? o.journal : o.forget) = value;
+            if (ok)
+                (name == "--player"    ? o.player
+                 : name == "--journal" ? o.journal
+                                       : o.forget) = value;
         } else if (name == "--report") {
             ok = !has_value || !value.empty();
             o.report = true;

@@ -35,11 +35,15 @@ void RoundBegins()
     State().round_start_us = NowMicros();
 }
 
-void RoundEnds(RoundResult result, uint16_t mistakes)
+void RoundEnds(RoundResult result, int mistakes)
 {
     Reports& r = State();
     const uint64_t now = NowMicros();
-    r.rounds.push_back({r.game, result, mistakes, now >= r.round_start_us ? now - r.round_start_us : 0});
+    const auto counted = static_cast<uint16_t>(mistakes < 0       ? 0
+                                               : mistakes > 65535 ? 65535
+                                                                  : mistakes);
+    r.rounds.push_back(
+        {r.game, result, counted, now >= r.round_start_us ? now - r.round_start_us : 0});
 }
 
 void ScoreRecordShown(int16_t rounds_won, int16_t rounds_played)

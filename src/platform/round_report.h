@@ -41,12 +41,21 @@ struct ScoreReport {
     int16_t rounds_played = 0;
 };
 
+// A round's result from what its loop ended on: Esc, a win, the clock, or else a loss.
+constexpr RoundResult ResultOf(bool left, bool won, bool time_up = false)
+{
+    return left      ? RoundResult::Left
+           : won     ? RoundResult::Won
+           : time_up ? RoundResult::TimeUp
+                     : RoundResult::Lost;
+}
+
 // The frame, as play begins: the game and its settings, for the reports that follow.
 void GameBegins(GameReport game);
 // A game, as a round's screen is set up: the round's time starts.
 void RoundBegins();
 // A game, as a round's result is decided.
-void RoundEnds(RoundResult result, uint16_t mistakes);
+void RoundEnds(RoundResult result, int mistakes);
 // The score record, as it is shown.
 void ScoreRecordShown(int16_t rounds_won, int16_t rounds_played);
 

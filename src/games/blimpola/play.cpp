@@ -112,7 +112,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         else if (key == common::EnterKey)
             Fire();
     } while (key != common::EscKey && Round.hits < 5);
-    platform::RoundEnds(Round.hits == 5 ? platform::RoundResult::Won : platform::RoundResult::Left, Round.misses);
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, Round.hits == 5), Round.misses);
 
     if (Round.hits == 5) {
         WinCelebration();

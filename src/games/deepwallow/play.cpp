@@ -139,10 +139,8 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
         else if (key == common::EscKey)
             break;
     }
-    platform::RoundEnds(key == common::EscKey ? platform::RoundResult::Left
-                        : Round.won != 0     ? platform::RoundResult::Won
-                                             : platform::RoundResult::Lost,
-                        static_cast<uint16_t>(FullTorpedoes - Round.torpedoes));
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, Round.won != 0),
+                        FullTorpedoes - Round.torpedoes);
     if (key == common::EscKey) return key;
 
     EndRound();

@@ -10,8 +10,8 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/round_report.h"
 #include "platform/machine.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "score/score.h"
 
@@ -254,12 +254,9 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
         counters.RoundWon = AllDone() ? 1 : 0;
     } while (key != common::EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
              Round.countdown != 0);
-    platform::RoundEnds(key == common::EscKey       ? platform::RoundResult::Left
-                        : counters.RoundWon != 0   ? platform::RoundResult::Won
-                        : Round.countdown == 0     ? platform::RoundResult::TimeUp
-                                                   : platform::RoundResult::Lost,
-                        static_cast<uint16_t>(Speeds[KnownSpeed(speed_level)].chances -
-                                              Round.chances_left));
+    platform::RoundEnds(
+        platform::ResultOf(key == common::EscKey, counters.RoundWon != 0, Round.countdown == 0),
+        Speeds[KnownSpeed(speed_level)].chances - Round.chances_left);
 
     if (key == common::EscKey) return Ending::Esc;
     if (Round.countdown == 0) return Ending::TimeUp;

@@ -134,9 +134,7 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     }
 
     const Outcome outcome = RunRound(step_limit);
-    platform::RoundEnds(outcome == Outcome::Won    ? platform::RoundResult::Won
-                        : outcome == Outcome::Lost ? platform::RoundResult::Lost
-                                                   : platform::RoundResult::Left,
+    platform::RoundEnds(platform::ResultOf(outcome == Outcome::Left, outcome == Outcome::Won),
                         Round.wrong_shots);
     if (outcome != Outcome::Won) return outcome;
     EndOfRoundScale();

@@ -228,7 +228,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         // Every key counts: a train that stands in order from the start leaves on the first.
         in_order = Round.train_values == Round.sorted_values;
     } while (key != common::EscKey && !in_order);
-    platform::RoundEnds(key == common::EscKey ? platform::RoundResult::Left : platform::RoundResult::Won, reversals);
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, true), reversals);
 
     if (key != common::EscKey) {
         common::WaitTicks(PauseTicks);

@@ -11,9 +11,9 @@
 
 #include "host/bios_keys.h"
 #include "host/headless/cp437.h"
-#include "host/journal/journal.h"
 #include "host/headless/png_file.h"
 #include "host/headless/wav_writer.h"
+#include "host/journal/journal.h"
 #include "host/options.h"
 #include "host/speaker_synth.h"
 #include "platform/bios.h"

@@ -188,8 +188,8 @@ bool Journal::MoveAside()
         unlink((path_ + "-shm").c_str());
         // The new file has no sitting yet.
         sitting_id_ = 0;
-        err_ << "gtn: journal " << Printable(path_) << " was damaged: kept as "
-             << Printable(kept) << ", a new journal begun\n";
+        err_ << "gtn: journal " << Printable(path_) << " was damaged: kept as " << Printable(kept)
+             << ", a new journal begun\n";
         return true;
     }
     Fault(SQLITE_CORRUPT, "damaged, and no name is free to move it aside");
@@ -373,12 +373,15 @@ std::unique_ptr<Journal> JournalFor(const Options& options, const std::string& c
     const std::string path = JournalPathFor(options, options.headless);
     if (path.empty()) return nullptr;
     if (options.journal.empty()) MakeParentFolders(path);
-    const bool mono = options.display == platform::Display::Hercules ||
-                      options.display == platform::Display::Mda;
+    const bool mono =
+        options.display == platform::Display::Hercules || options.display == platform::Display::Mda;
     const bool palette_one = !options.params.empty() && options.params[0].rfind("/1", 0) == 0;
     Sitting sitting{options.player.empty() ? DefaultPlayer() : options.player,
                     std::string(DisplayOptionName(options.display)),
-                    mono ? "" : palette_one ? "1" : "0", command_line, now()};
+                    mono          ? ""
+                    : palette_one ? "1"
+                                  : "0",
+                    command_line, now()};
     return std::make_unique<Journal>(path, std::move(sitting), err, std::move(now));
 }
 

@@ -36,8 +36,8 @@ class Journal {
    public:
     // `now` gives the local time of a row, "YYYY-MM-DD HH:MM:SS" (the sitting has its start
     // already). `vfs`: an SQLite VFS by name, for tests that make the disk fail.
-    Journal(std::string path, Sitting sitting, std::ostream& err,
-            std::function<std::string()> now, std::string vfs = {});
+    Journal(std::string path, Sitting sitting, std::ostream& err, std::function<std::string()> now,
+            std::string vfs = {});
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
@@ -77,8 +77,8 @@ class Journal {
     std::string vfs_;
     sqlite3* db_ = nullptr;
     long long sitting_id_ = 0;
-    bool faulted_ = false;     // a fault was told; quiet until a write succeeds again
-    bool given_up_ = false;    // a journal newer than this program: never touched
+    bool faulted_ = false;      // a fault was told; quiet until a write succeeds again
+    bool given_up_ = false;     // a journal newer than this program: never touched
     bool moved_aside_ = false;  // at most once a run
     std::vector<Row> waiting_;
 };

@@ -29,8 +29,7 @@ namespace {
 constexpr std::string_view ScoreColumns =
     "player, shown, game, play_type, play_name, range_choice, range_name, speed_level, "
     "speed_name, order_type, order_name, scoring, rounds_won, rounds_played, sitting";
-constexpr std::string_view SittingColumns =
-    "id, player, started, ended, display, palette, options";
+constexpr std::string_view SittingColumns = "id, player, started, ended, display, palette, options";
 
 // One table as JSON: {"columns": [...], "rows": [[...], ...]}, numbers as numbers.
 int TableJson(sqlite3* db, const std::string& sql, std::string& out)
@@ -89,7 +88,8 @@ int Csv(sqlite3* db, std::string& out)
 
 bool EndsWith(const std::string& text, std::string_view tail)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -116,10 +116,11 @@ bool WriteReport(const std::string& journal_path, const std::string& out_path, s
     if (rc == SQLITE_OK && csv) {
         rc = Csv(db, text);
     } else if (rc == SQLITE_OK) {
-        std::string data = "{\"journal\":" + JsonString(journal_path) + ",\"made\":" +
-                           JsonString(LocalTimeText(std::time(nullptr))) + ",\"rounds\":";
-        rc = TableJson(db, "SELECT " + std::string(RoundColumns) + " FROM rounds ORDER BY id",
-                       data);
+        std::string data = "{\"journal\":" + JsonString(journal_path) +
+                           ",\"made\":" + JsonString(LocalTimeText(std::time(nullptr))) +
+                           ",\"rounds\":";
+        rc =
+            TableJson(db, "SELECT " + std::string(RoundColumns) + " FROM rounds ORDER BY id", data);
         data += ",\"scores\":";
         if (rc == SQLITE_OK)
             rc = TableJson(
@@ -127,8 +128,8 @@ bool WriteReport(const std::string& journal_path, const std::string& out_path, s
                 data);
         data += ",\"sittings\":";
         if (rc == SQLITE_OK)
-            rc = TableJson(db, "SELECT " + std::string(SittingColumns) + " FROM sittings ORDER BY id",
-                           data);
+            rc = TableJson(
+                db, "SELECT " + std::string(SittingColumns) + " FROM sittings ORDER BY id", data);
         data += "}";
         text = std::string(embedded::ReportHtml);
         // The data last: nothing in it can be taken for a marker.

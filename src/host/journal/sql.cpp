@@ -5,8 +5,8 @@ namespace host {
 
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db)
 {
-    prepare_rc_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt_,
-                                     nullptr);
+    prepare_rc_ =
+        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt_, nullptr);
 }
 
 Statement::~Statement()

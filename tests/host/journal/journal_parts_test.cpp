@@ -19,8 +19,8 @@ namespace {
 
 std::string TempPath(const std::string& name)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("gtn_journal_parts_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("gtn_journal_parts_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / name;
     std::filesystem::remove(path);
@@ -69,12 +69,14 @@ TEST(JournalParts, LivesInTheUsersDataFolder)
         // A relative XDG_DATA_HOME is to be ignored.
         EnvVar data("XDG_DATA_HOME", "relative/dir");
         EnvVar home("HOME", "/home/ann");
-        EXPECT_EQ(host::DefaultJournalPath(), "/home/ann/.local/share/glimp-torva-nesk/journal.sqlite3");
+        EXPECT_EQ(host::DefaultJournalPath(),
+                  "/home/ann/.local/share/glimp-torva-nesk/journal.sqlite3");
     }
     {
         EnvVar data("XDG_DATA_HOME", nullptr);
         EnvVar home("HOME", "/home/bo");
-        EXPECT_EQ(host::DefaultJournalPath(), "/home/bo/.local/share/glimp-torva-nesk/journal.sqlite3");
+        EXPECT_EQ(host::DefaultJournalPath(),
+                  "/home/bo/.local/share/glimp-torva-nesk/journal.sqlite3");
     }
 }
 
@@ -99,8 +101,9 @@ TEST(JournalParts, TheOptionsChooseTheFile)
 
 TEST(JournalParts, ABadValueIsRefusedAndNamed)
 {
-    for (const char* bad : {"--player=", "--journal=", "--forget=", "--report=", "--start-date=2027-02-29",
-                            "--start-date=2026-13-01", "--start-date=26-01-01", "--start-date"}) {
+    for (const char* bad :
+         {"--player=", "--journal=", "--forget=", "--report=", "--start-date=2027-02-29",
+          "--start-date=2026-13-01", "--start-date=26-01-01", "--start-date"}) {
         std::string error;
         EXPECT_FALSE(host::ParseOptions({bad}, error).has_value()) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
@@ -172,18 +175,21 @@ TEST(JournalParts, ANewerJournalIsLeftAsItIs)
     {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "CREATE TABLE future (x); PRAGMA user_version=7;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE future (x); PRAGMA user_version=7;", nullptr, nullptr,
+                     nullptr);
         sqlite3_close(db);
     }
     const auto size = std::filesystem::file_size(path);
     std::ostringstream err;
     {
-        host::Journal journal(path, ASitting(), err, [] { return std::string("2026-03-02 09:01:00"); });
+        host::Journal journal(path, ASitting(), err,
+                              [] { return std::string("2026-03-02 09:01:00"); });
         journal.Round(ARound("BLIMPOLA"));
         journal.Round(ARound("BLIMPOLA"));
     }
-    EXPECT_EQ(err.str(), "gtn: journal " + path +
-                             ": made by a newer version of the program, left as it is; play goes on\n");
+    EXPECT_EQ(err.str(),
+              "gtn: journal " + path +
+                  ": made by a newer version of the program, left as it is; play goes on\n");
     EXPECT_EQ(std::filesystem::file_size(path), size);
     EXPECT_EQ(Column(path, "PRAGMA user_version"), std::vector<std::string>{"7"});
 }
@@ -193,7 +199,8 @@ TEST(JournalParts, ANewJournalHasTheSchemaAndARunWithoutARoundLeavesNoSitting)
     const std::string path = TempPath("fresh.sqlite3");
     std::ostringstream err;
     {
-        host::Journal journal(path, ASitting(), err, [] { return std::string("2026-03-02 09:01:00"); });
+        host::Journal journal(path, ASitting(), err,
+                              [] { return std::string("2026-03-02 09:01:00"); });
         journal.Close();
     }
     EXPECT_EQ(err.str(), "");
@@ -305,8 +312,8 @@ TEST(JournalParts, RowsWaitWhileTheDiskIsFullAndGoWithTheNextWrite)
     RegisterFullVfs();
     const std::string path = TempPath("full.sqlite3");
     std::ostringstream err;
-    host::Journal journal(path, ASitting(), err, [] { return std::string("2026-03-02 09:01:00"); },
-                          "full");
+    host::Journal journal(
+        path, ASitting(), err, [] { return std::string("2026-03-02 09:01:00"); }, "full");
     journal.Round(ARound("BLIMPOLA"));
     Full = true;
     journal.Round(ARound("TANGLEWICK"));
@@ -314,7 +321,8 @@ TEST(JournalParts, RowsWaitWhileTheDiskIsFullAndGoWithTheNextWrite)
     Full = false;
     EXPECT_EQ(journal.Waiting(), 2u);
     // One line for the fault however many rounds it lasts.
-    EXPECT_EQ(err.str(), "gtn: journal " + path + ": cannot write it (the disk is full); play goes on\n");
+    EXPECT_EQ(err.str(),
+              "gtn: journal " + path + ": cannot write it (the disk is full); play goes on\n");
     journal.Round(ARound("FIZZLETOP"));
     EXPECT_EQ(journal.Waiting(), 0u);
     EXPECT_EQ(Column(path, "SELECT game FROM rounds ORDER BY id"),

@@ -137,8 +137,8 @@ std::vector<int> PancakeReversals(std::vector<uint16_t> values)
         flips.push_back(n);
     };
     for (int n = static_cast<int>(values.size()); n > 1; --n) {
-        const int at = static_cast<int>(
-            std::max_element(values.begin(), values.begin() + n) - values.begin());
+        const int at =
+            static_cast<int>(std::max_element(values.begin(), values.begin() + n) - values.begin());
         if (at == n - 1) continue;
         if (at > 0) flip(at + 1);
         flip(n);
@@ -190,86 +190,230 @@ void Times(Child& child, int n, const Decide& decide)
 const std::vector<JournalCase>& Cases()
 {
     static const std::vector<JournalCase> cases = {
-        {"BlimpolaWonAfterTwoWrongShots", frame::BlimpolaGame, {}, "space 1",
+        {"BlimpolaWonAfterTwoWrongShots",
+         frame::BlimpolaGame,
+         {},
+         "space 1",
          [](Child& c) {
              Times(c, 2, BlimpolaShot(false));
              Times(c, 5, BlimpolaShot(true));
              c.Then(Key::Esc);
          },
-         "esc q", "BLIMPOLA", 1, "Shapes", 1, "", "", "", 0, {{"won", 2}}},
-        {"BlimpolaLeftAfterOneWrongShot", frame::BlimpolaGame, {}, "space 3 d",
-         [](Child& c) {
-             c.Then(BlimpolaShot(false)).Then(Key::Esc);
-         },
-         "esc q", "BLIMPOLA", 3, "Numbers", 4, "0 to 9", "", "", 0, {{"left", 1}}},
-        {"TanglewickWonAfterOneChanceLost", frame::TanglewickGame, {}, "space 3 e",
+         "esc q",
+         "BLIMPOLA",
+         1,
+         "Shapes",
+         1,
+         "",
+         "",
+         "",
+         0,
+         {{"won", 2}}},
+        {"BlimpolaLeftAfterOneWrongShot",
+         frame::BlimpolaGame,
+         {},
+         "space 3 d",
+         [](Child& c) { c.Then(BlimpolaShot(false)).Then(Key::Esc); },
+         "esc q",
+         "BLIMPOLA",
+         3,
+         "Numbers",
+         4,
+         "0 to 9",
+         "",
+         "",
+         0,
+         {{"left", 1}}},
+        {"TanglewickWonAfterOneChanceLost",
+         frame::TanglewickGame,
+         {},
+         "space 3 e",
          [](Child& c) {
              c.Then(TanglewickShot(false));
              Times(c, 5, TanglewickShot(true));
              c.Then(Key::Esc);
          },
-         "esc q", "TANGLEWICK", 3, "Numbers", 5, "0 to 99", "", "", 0, {{"won", 1}}},
-        {"TanglewickLostThenLeft", frame::TanglewickGame, {}, "space 1",
+         "esc q",
+         "TANGLEWICK",
+         3,
+         "Numbers",
+         5,
+         "0 to 99",
+         "",
+         "",
+         0,
+         {{"won", 1}}},
+        {"TanglewickLostThenLeft",
+         frame::TanglewickGame,
+         {},
+         "space 1",
          [](Child& c) {
              Times(c, 3, TanglewickShot(false));
              c.Then(Key::Esc);
          },
-         "esc q", "TANGLEWICK", 1, "Shapes", 6, "", "", "", 0, {{"lost", 3}, {"left", 0}}},
-        {"GrumblinsWon", frame::GrumblinsGame, {}, "space 1 a",
+         "esc q",
+         "TANGLEWICK",
+         1,
+         "Shapes",
+         6,
+         "",
+         "",
+         "",
+         0,
+         {{"lost", 3}, {"left", 0}}},
+        {"GrumblinsWon",
+         frame::GrumblinsGame,
+         {},
+         "space 1 a",
          [](Child& c) {
              Times(c, 5, GrumblinsShot(true));
              c.Then(Key::Esc);
          },
-         "esc q", "GRUMBLINS", 2, "", 1, "1 to 5", "BEGINNER", "", 0, {{"won", 0}}},
-        {"GrumblinsLostToAWrongShotThenLeft", frame::GrumblinsGame, {}, "space 2 e",
-         [](Child& c) {
-             c.Then(GrumblinsShot(true)).Then(GrumblinsShot(false)).Then(Key::Esc);
-         },
-         "esc q", "GRUMBLINS", 2, "", 5, "0 to 99", "APPRENTICE", "", 0,
+         "esc q",
+         "GRUMBLINS",
+         2,
+         "",
+         1,
+         "1 to 5",
+         "BEGINNER",
+         "",
+         0,
+         {{"won", 0}}},
+        {"GrumblinsLostToAWrongShotThenLeft",
+         frame::GrumblinsGame,
+         {},
+         "space 2 e",
+         [](Child& c) { c.Then(GrumblinsShot(true)).Then(GrumblinsShot(false)).Then(Key::Esc); },
+         "esc q",
+         "GRUMBLINS",
+         2,
+         "",
+         5,
+         "0 to 99",
+         "APPRENTICE",
+         "",
+         0,
          {{"lost", 1}, {"left", 0}}},
-        {"FizzletopWonAfterOneChanceLost", frame::FizzletopGame, {}, "space 0 2 a",
+        {"FizzletopWonAfterOneChanceLost",
+         frame::FizzletopGame,
+         {},
+         "space 0 2 a",
          [](Child& c) {
              c.Then(Key::Space).Then(FizzletopAnswer(false));
              Times(c, 9, FizzletopAnswer(true));
              c.Then(Key::Esc);
          },
-         "esc q", "FIZZLETOP", 2, "Numbers", 1, "0 to 9", "NO TIME LIMIT", "", 0, {{"won", 1}}},
-        {"FizzletopLostEveryChance", frame::FizzletopGame, {}, "space 1 1",
+         "esc q",
+         "FIZZLETOP",
+         2,
+         "Numbers",
+         1,
+         "0 to 9",
+         "NO TIME LIMIT",
+         "",
+         0,
+         {{"won", 1}}},
+        {"FizzletopLostEveryChance",
+         frame::FizzletopGame,
+         {},
+         "space 1 1",
          [](Child& c) {
              c.Then(Key::Space);
              Times(c, 4, FizzletopAnswer(false));
              c.Then(Key::Esc);
          },
-         "esc q", "FIZZLETOP", 1, "Dominoes", 1, "", "BEGINNER", "", 0, {{"lost", 4}}},
-        {"FizzletopOutOfTimeThenLeft", frame::FizzletopGame, {}, "space 4 2 b",
-         [](Child& c) {
-             c.Then("space right wait:400").Then(Key::Esc);
-         },
-         "esc q", "FIZZLETOP", 2, "Numbers", 2, "0 to 99", "EXPERT", "", 0,
+         "esc q",
+         "FIZZLETOP",
+         1,
+         "Dominoes",
+         1,
+         "",
+         "BEGINNER",
+         "",
+         0,
+         {{"lost", 4}}},
+        {"FizzletopOutOfTimeThenLeft",
+         frame::FizzletopGame,
+         {},
+         "space 4 2 b",
+         [](Child& c) { c.Then("space right wait:400").Then(Key::Esc); },
+         "esc q",
+         "FIZZLETOP",
+         2,
+         "Numbers",
+         2,
+         "0 to 99",
+         "EXPERT",
+         "",
+         0,
          {{"time up", 0}, {"left", 0}}},
-        {"DeepwallowWonWithTheSecondTorpedo", frame::DeepwallowGame, {}, "space 2 c r",
-         [](Child& c) {
-             c.Then(DeepwallowShot(false)).Then(DeepwallowShot(true)).Then(Key::Esc);
-         },
-         "esc q", "DEEPWALLOW", 2, "Numbers", 3, "0 to 999", "", "Random Order", 0,
+        {"DeepwallowWonWithTheSecondTorpedo",
+         frame::DeepwallowGame,
+         {},
+         "space 2 c r",
+         [](Child& c) { c.Then(DeepwallowShot(false)).Then(DeepwallowShot(true)).Then(Key::Esc); },
+         "esc q",
+         "DEEPWALLOW",
+         2,
+         "Numbers",
+         3,
+         "0 to 999",
+         "",
+         "Random Order",
+         0,
          {{"won", 2}}},
-        {"DeepwallowLostEveryTorpedo", frame::DeepwallowGame, {}, "space 1 n",
+        {"DeepwallowLostEveryTorpedo",
+         frame::DeepwallowGame,
+         {},
+         "space 1 n",
          [](Child& c) {
              Times(c, 4, DeepwallowShot(false));
              c.Then(Key::Esc);
          },
-         "esc q", "DEEPWALLOW", 1, "Dominoes", 1, "", "", "Number Order", 0, {{"lost", 4}}},
-        {"DeepwallowLeft", frame::DeepwallowGame, {}, "space 2 a n",
-         [](Child& c) {
-             c.Then(Key::Esc);
-         },
-         "esc q", "DEEPWALLOW", 2, "Numbers", 1, "0 to 9", "", "Number Order", 0, {{"left", 0}}},
-        {"RumbledumLeftAfterOneReversal", frame::RumbledumGame, {}, "space 2 b",
-         [](Child& c) {
-             c.Then(Key::F1).Then(Key::Esc);
-         },
-         "esc q", "RUMBLEDUM", 2, "Numbers", 2, "0 to 99", "", "", 0, {{"left", 1}}},
-        {"GrumblinsFiveRoundsOutOfFive", frame::GrumblinsGame, {"/0V"}, "space 1 b",
+         "esc q",
+         "DEEPWALLOW",
+         1,
+         "Dominoes",
+         1,
+         "",
+         "",
+         "Number Order",
+         0,
+         {{"lost", 4}}},
+        {"DeepwallowLeft",
+         frame::DeepwallowGame,
+         {},
+         "space 2 a n",
+         [](Child& c) { c.Then(Key::Esc); },
+         "esc q",
+         "DEEPWALLOW",
+         2,
+         "Numbers",
+         1,
+         "0 to 9",
+         "",
+         "Number Order",
+         0,
+         {{"left", 0}}},
+        {"RumbledumLeftAfterOneReversal",
+         frame::RumbledumGame,
+         {},
+         "space 2 b",
+         [](Child& c) { c.Then(Key::F1).Then(Key::Esc); },
+         "esc q",
+         "RUMBLEDUM",
+         2,
+         "Numbers",
+         2,
+         "0 to 99",
+         "",
+         "",
+         0,
+         {{"left", 1}}},
+        {"GrumblinsFiveRoundsOutOfFive",
+         frame::GrumblinsGame,
+         {"/0V"},
+         "space 1 b",
          [](Child& c) {
              // Landed on the ground, or lost to a wrong shot, by turns.
              for (int round = 0; round < 5; ++round) {
@@ -280,7 +424,15 @@ const std::vector<JournalCase>& Cases()
              }
              c.Then("c");
          },
-         "esc q", "GRUMBLINS", 2, "", 2, "0 to 4", "BEGINNER", "", 5,
+         "esc q",
+         "GRUMBLINS",
+         2,
+         "",
+         2,
+         "0 to 4",
+         "BEGINNER",
+         "",
+         5,
          {{"lost", 0}, {"lost", 1}, {"lost", 0}, {"lost", 1}, {"lost", 0}}},
     };
     return cases;
@@ -288,8 +440,8 @@ const std::vector<JournalCase>& Cases()
 
 std::string TempJournal(const std::string& name)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("gtn_journal_rows_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("gtn_journal_rows_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / (name + ".sqlite3");
     std::filesystem::remove(path);
@@ -323,11 +475,9 @@ std::vector<std::string> Query(const std::string& path, const std::string& sql)
 // A headless PC that keeps its journal at `path`, its rows dated 2 March 2026 on virtual time.
 // It notes every row written while a tone still sounds: a row waits for the round's sound.
 struct JournalledMachine {
-    JournalledMachine(const std::string& path, std::vector<std::string> params,
-                      std::ostream& err)
+    JournalledMachine(const std::string& path, std::vector<std::string> params, std::ostream& err)
         : journal(path, host::Sitting{"Ann", "cga", "0", "--player=Ann", "2026-03-02 09:00:00"},
-                  err,
-                  [this] {
+                  err, [this] {
                       if (pc && pc->Pc().speaker.hz != 0) ++written_while_sounding;
                       return host::VirtualTimeText("2026-03-02", NineOClockUs,
                                                    pc ? pc->Host().Now() : 0);
@@ -372,27 +522,28 @@ TEST_P(JournalRows, OneRowARoundWithTheSettingsResultAndMistakesOfThePlay)
     for (size_t i = 0; i < rows.size(); ++i) {
         std::ostringstream want;
         want << "Ann|" << c.game << '|' << c.play_type << '|' << c.play_name << '|'
-             << c.range_choice << '|' << c.range_name << '|' << c.speed_name << '|'
-             << c.order_name << '|' << c.scoring << '|' << c.rows[i].result << '|'
-             << c.rows[i].mistakes;
+             << c.range_choice << '|' << c.range_name << '|' << c.speed_name << '|' << c.order_name
+             << '|' << c.scoring << '|' << c.rows[i].result << '|' << c.rows[i].mistakes;
         EXPECT_EQ(rows[i], want.str()) << "round " << i + 1;
     }
     // Every round took some of the child's time (a round left at its first key may take none),
     // on the day and from the hour the run began.
-    for (const auto& row : Query(path, "SELECT seconds > 0 OR result = 'left', ended >= '2026-03-02 09:00:00', "
-                                       "ended < '2026-03-02 10:00:00', sitting FROM rounds"))
+    for (const auto& row :
+         Query(path,
+               "SELECT seconds > 0 OR result = 'left', ended >= '2026-03-02 09:00:00', "
+               "ended < '2026-03-02 10:00:00', sitting FROM rounds"))
         EXPECT_EQ(row, "1|1|1|1");
     const auto scores =
-        Query(path, "SELECT game, range_name, speed_name, scoring, rounds_won, rounds_played "
-                    "FROM score_records");
+        Query(path,
+              "SELECT game, range_name, speed_name, scoring, rounds_won, rounds_played "
+              "FROM score_records");
     if (c.scoring != 0) {
         const long won = std::count_if(c.rows.begin(), c.rows.end(),
                                        [](const Row& r) { return r.result == "won"; });
-        EXPECT_EQ(scores, std::vector<std::string>{c.game + "|" + c.range_name + "|" +
-                                                   c.speed_name + "|" +
-                                                   std::to_string(c.scoring) + "|" +
-                                                   std::to_string(won) + "|" +
-                                                   std::to_string(c.rows.size())});
+        EXPECT_EQ(scores,
+                  std::vector<std::string>{c.game + "|" + c.range_name + "|" + c.speed_name + "|" +
+                                           std::to_string(c.scoring) + "|" + std::to_string(won) +
+                                           "|" + std::to_string(c.rows.size())});
     } else {
         EXPECT_TRUE(scores.empty());
     }

@@ -20,12 +20,12 @@
 
 #include "host/headless/headless_host.h"
 #include "host/journal/journal.h"
-#include "platform/round_report.h"
 #include "host/screen_image.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/round_report.h"
 
 namespace {
 
