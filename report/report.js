@@ -121,7 +121,7 @@ var GtnReport = (function () {
         });
         return [n, won];
       });
-      played.push({ label: g, values: counts.map(function (c) { return c[0] || null; }) });
+      played.push({ label: g, values: counts.map(function (c) { return c[0]; }) });
       share.push({ label: g, values: counts.map(function (c) {
         return c[0] ? Math.round(100 * c[1] / c[0]) : null; }) });
     });
