@@ -137,9 +137,11 @@ bool Journal::Open()
     rc = sql.Exec("PRAGMA journal_mode=WAL");
     if (rc == SQLITE_OK) rc = sql.Exec("PRAGMA synchronous=NORMAL");
     if (rc == SQLITE_OK) rc = sql.Exec("PRAGMA foreign_keys=ON");
-    std::string check;
-    if (rc == SQLITE_OK) rc = sql.Text("PRAGMA quick_check", check);
+    // Checked once a run: a file opened again after a fault is not read through in a round.
+    std::string check = "ok";
+    if (rc == SQLITE_OK && !checked_) rc = sql.Text("PRAGMA quick_check", check);
     if (rc == SQLITE_OK && check != "ok") rc = SQLITE_CORRUPT;
+    if (rc == SQLITE_OK) checked_ = true;
     long long version = 0;
     if (rc == SQLITE_OK) rc = sql.Integer("PRAGMA user_version", version);
     if (Corrupt(rc)) {
@@ -186,8 +188,9 @@ bool Journal::MoveAside()
         const std::string wal = path_ + "-wal";
         if (link(wal.c_str(), (kept + "-wal").c_str()) == 0) unlink(wal.c_str());
         unlink((path_ + "-shm").c_str());
-        // The new file has no sitting yet.
+        // The new file has no sitting yet, nor a check.
         sitting_id_ = 0;
+        checked_ = false;
         err_ << "gtn: journal " << Printable(path_) << " was damaged: kept as " << Printable(kept)
              << ", a new journal begun\n";
         return true;

@@ -80,6 +80,7 @@ class Journal {
     bool faulted_ = false;      // a fault was told; quiet until a write succeeds again
     bool given_up_ = false;     // a journal newer than this program: never touched
     bool moved_aside_ = false;  // at most once a run
+    bool checked_ = false;      // the file's pages were checked this run
     std::vector<Row> waiting_;
 };
 
