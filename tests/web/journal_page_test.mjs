@@ -3,7 +3,7 @@
 // player forgotten; a damaged stored journal kept aside. No console error, no request elsewhere.
 // Usage: node journal_page_test.mjs PAGE_DIR [PORT]
 import { existsSync, readFileSync, statSync } from 'node:fs';
-import { delimiter, join } from 'node:path';
+import { delimiter, join, resolve } from 'node:path';
 import { Serve } from './serve.mjs';
 
 const pageDir = process.argv[2] || 'build/web';
@@ -54,25 +54,30 @@ page.on('dialog', (d) => d.accept());
 const linkShown = () => page.evaluate(() => !document.getElementById('progress-link').hidden);
 // Presses a key and waits until the program has drawn its answer (a text or a graphics
 // screen) and waits again, its screen unchanged a moment later.
-async function Press(key, text) {
-  const since = await page.evaluate(() => GtnPage.state.serial);
-  await page.keyboard.press(key);
+async function Press(key, text, on = page) {
+  const since = await on.evaluate(() => GtnPage.state.serial);
+  await on.keyboard.press(key);
   for (;;) {
-    await page.waitForFunction(([since, text]) => {
+    await on.waitForFunction(([since, text]) => {
       const s = GtnPage.state;
       return s.waiting >= 0 && s.serial > since && s.serial === s.presentedSerial && s.text === text;
     }, [since, text], { timeout: 15000, polling: 20 });
-    const serial = await page.evaluate(() => GtnPage.state.serial);
-    await page.waitForTimeout(300);
-    if ((await page.evaluate(() => GtnPage.state.serial)) === serial) return;
+    const serial = await on.evaluate(() => GtnPage.state.serial);
+    await on.waitForTimeout(300);
+    if ((await on.evaluate(() => GtnPage.state.serial)) === serial) return;
   }
 }
-async function Saved(n) {
-  await page.waitForFunction((n) => GtnJournal.state.saved >= n, n, { timeout: 15000, polling: 20 });
+async function Saved(n, on = page) {
+  await on.waitForFunction((n) => GtnJournal.state.saved >= n, n, { timeout: 15000, polling: 20 });
 }
-async function Ready() {
-  await page.waitForFunction(() => GtnJournal.state.ready && GtnPage.state.waiting >= 0,
-                             null, { timeout: 30000, polling: 20 });
+async function Ready(on = page) {
+  await on.waitForFunction(() => GtnJournal.state.ready && GtnPage.state.waiting >= 0,
+                           null, { timeout: 30000, polling: 20 });
+}
+// From the title screen into BLIMPOLA's first round of Shapes; Esc then leaves it.
+async function IntoARound(on) {
+  for (const [key, text] of [['Space', true], ['1', true], ['Space', true], ['1', false]])
+    await Press(key, text, on);
 }
 
 try {
@@ -132,6 +137,29 @@ try {
   await page.keyboard.press('Escape');
   Check('Esc goes back to the game', await page.evaluate(() => !GtnJournal.reportOpen));
 
+  // Two tabs by turns: each writes on top of the stored journal, so neither loses the other's.
+  await page.reload();
+  await Ready();
+  const other = await context.newPage();
+  other.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await other.goto(`${base}/index.html?mute&player=Uma`);
+  await Ready(other);
+  await IntoARound(page);
+  await Press('Escape', true);
+  await Saved(1);
+  await IntoARound(other);
+  await Press('Escape', true, other);
+  await Saved(1, other);
+  await Press('1', false);
+  await Press('Escape', true);
+  await Saved(2);
+  const players = await page.evaluate(async () => {
+    const d = await GtnJournal.data();
+    return d.rounds.rows.map((r) => r[0]).sort().join(',');
+  });
+  Check('two tabs by turns lose nothing of each other', players === 'Tess,Tess,Uma', players);
+  await other.close();
+
   // A damaged stored journal: kept under another key, and a new one begun.
   await page.evaluate(() => GtnJournal.busy.then(async () => {
     const idb = await GtnJournal.idb();
@@ -149,6 +177,19 @@ try {
   Check('a damaged journal is kept aside whole', kept === 5000, `${kept} bytes`);
   Check('with one line on the console',
         warnings.filter((w) => w.startsWith('gtn: journal')).length === 1, warnings.join(' | '));
+  // Opened from a file (a school's share): SQLite comes inside its script, so the journal works.
+  const fromFile = await context.newPage();
+  fromFile.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await fromFile.goto(`file://${resolve(pageDir)}/index.html?mute&player=Vic`);
+  await Ready(fromFile);
+  await IntoARound(fromFile);
+  await Press('Escape', true, fromFile);
+  await Saved(1, fromFile);
+  Check('a page opened from a file keeps its journal', await fromFile.evaluate(async () => {
+    const d = await GtnJournal.data();
+    return d.rounds.rows.some((r) => r[0] === 'Vic');
+  }));
+  await fromFile.close();
   Check('no console error', errors.length === 0, errors.join(' | '));
   Check('no request leaves the page', outside.length === 0, outside.join(' '));
 } catch (e) {
