@@ -299,6 +299,7 @@ const GtnJournal = {
       await this.flush();
       this.state.ready = !this.off;
       this.screenShown(GtnPage.state.text);
+      GtnPage.layout();
     } catch (e) {
       this.fault(`cannot be kept in this browser (${e && e.message ? e.message : e})`);
     }

@@ -3,6 +3,8 @@
 
 // The machine options a page can take from its address, as gtn's command line takes them.
 const PageOptions = ['display', 'phosphor', 'colours', 'volume', 'mute', 'cone'];
+// The height of the strip above the picture that holds the Progress link.
+const JournalStripPx = 22;
 // How long the speaker stays silent before the audio graph sleeps.
 const AudioRestMs = 3000;
 
@@ -103,13 +105,16 @@ const GtnPage = {
     document.getElementById('again').focus();
   },
 
-  // The picture as large as the page allows at 4:3, black around it, and above the line
-  // about the sound while that shows.
+  // The picture as large as the page allows at 4:3, black around it, above the line about
+  // the sound while that shows, and below the Progress link's strip while there is a journal,
+  // so the link never covers the picture.
   layout() {
     const line = document.getElementById('sound');
-    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight);
+    const strip = GtnJournal.state.ready ? JournalStripPx : 0;
+    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight) - strip;
     const w = Math.min(innerWidth, Math.floor((room * 4) / 3));
     document.body.style.height = `${room}px`;
+    document.body.style.paddingTop = `${strip}px`;
     this.canvas.style.width = `${w}px`;
     this.canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
   },
