@@ -109,20 +109,23 @@ lines_are 0 "after the lock"
 # ---- Killed with SIGKILL while it writes: nothing written is lost, the file opens clean -----
 j=$work/killed.sqlite3
 keys=$work/many.keys
-rounds_keys 4000 >"$keys"
-for delay in 0.05 0.1 0.15 0.2 0.3; do
+rounds_keys 20000 >"$keys"
+most=0
+for delay in 0.05 0.1 0.2 0.5 1 2; do
     "$gtn" --headless --journal="$j" --keys=@"$keys" >/dev/null 2>"$work/err" &
     pid=$!
     sleep "$delay"
     before=$(sqlite3 "$j" "SELECT count(*) FROM rounds" 2>/dev/null || echo 0)
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    after=$(sqlite3 "$j" "SELECT count(*) FROM rounds")
+    # Killed before its schema was made, the file has no table yet: no round either.
+    after=$(sqlite3 "$j" "SELECT count(*) FROM rounds" 2>/dev/null || echo 0)
     [ "$after" -ge "$before" ] || fail "killed after ${delay}s: $before rounds seen, $after after"
+    [ "$after" -gt "$most" ] && most=$after
     check=$(sqlite3 "$j" "PRAGMA integrity_check")
     [ "$check" = ok ] || fail "killed after ${delay}s: integrity check says $check"
 done
-[ "$after" -gt 0 ] || fail "killed: no round was ever written"
+[ "$most" -gt 0 ] || fail "killed: no round was ever written"
 play "$j" 1 "after the kills"
 lines_are 0 "after the kills"
 [ ! -e "$j.corrupt-1" ] || fail "killed: the file was taken for corrupt"
