@@ -6,13 +6,14 @@ set(GTN_UPLOT ${CMAKE_SOURCE_DIR}/report/node_modules/uplot/dist)
 if(NOT EXISTS ${GTN_UPLOT}/uPlot.iife.min.js)
     message(FATAL_ERROR "uPlot is missing: run `npm ci` in report/ (make build does)")
 endif()
-set(GTN_EMBEDDED_NAMES SchemaV1 ReportHtml ReportJs UplotJs UplotCss)
+set(GTN_EMBEDDED_NAMES SchemaV1 ReportHtml ReportJs UplotJs UplotCss UplotLicense)
 set(GTN_EMBEDDED_FILES
     ${CMAKE_SOURCE_DIR}/src/host/journal/schema_v1.sql
     ${CMAKE_SOURCE_DIR}/report/report.html
     ${CMAKE_SOURCE_DIR}/report/report.js
     ${GTN_UPLOT}/uPlot.iife.min.js
-    ${GTN_UPLOT}/uPlot.min.css)
+    ${GTN_UPLOT}/uPlot.min.css
+    ${GTN_UPLOT}/../LICENSE)
 # The lists go to the script with | between their items, as ; would split the command.
 string(REPLACE ";" "|" names "${GTN_EMBEDDED_NAMES}")
 string(REPLACE ";" "|" files "${GTN_EMBEDDED_FILES}")

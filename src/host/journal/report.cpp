@@ -22,6 +22,7 @@ extern const std::string_view ReportHtml;
 extern const std::string_view ReportJs;
 extern const std::string_view UplotJs;
 extern const std::string_view UplotCss;
+extern const std::string_view UplotLicense;
 }  // namespace embedded
 
 namespace {
@@ -134,6 +135,7 @@ bool WriteReport(const std::string& journal_path, const std::string& out_path, s
         text = std::string(embedded::ReportHtml);
         // The data last: nothing in it can be taken for a marker.
         Replace(text, "/*UPLOT_CSS*/", embedded::UplotCss);
+        Replace(text, "/*UPLOT_LICENSE*/", embedded::UplotLicense);
         Replace(text, "/*UPLOT_JS*/", embedded::UplotJs);
         Replace(text, "/*REPORT_JS*/", embedded::ReportJs);
         Replace(text, "/*DATA*/", data);

@@ -43,3 +43,6 @@ foreach(file ${CMAKE_SOURCE_DIR}/report/report.js ${GTN_NPM}/uplot/dist/uPlot.ii
     get_filename_component(name ${file} NAME)
     configure_file(${file} ${GTN_PAGE_DIR}/${name} COPYONLY)
 endforeach()
+# Their licences go beside them.
+configure_file(${GTN_NPM}/uplot/LICENSE ${GTN_PAGE_DIR}/uPlot-LICENSE.txt COPYONLY)
+configure_file(${GTN_NPM}/sql.js/LICENSE ${GTN_PAGE_DIR}/sql.js-LICENSE.txt COPYONLY)
