@@ -13,4 +13,6 @@ code=$?
 fail=0
 if [ "$code" != 0 ]; then echo "exit $code, not 0"; fail=1; fi
 if [ -s "$err" ]; then echo "standard error:"; cat "$err"; fail=1; fi
+# The window keeps its journal in the user's data folder.
+[ -f "$XDG_DATA_HOME/glimp-torva-nesk/journal.sqlite3" ] || { echo "no journal in XDG_DATA_HOME"; fail=1; }
 exit $fail

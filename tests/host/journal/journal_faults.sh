@@ -38,6 +38,10 @@ lines_are() {
     [ "$n" = "$1" ] || fail "$2: $n journal lines on stderr, not $1: $(cat "$work/err")"
 }
 
+# ---- The headless runner keeps no journal unless given one ----------------------------------
+XDG_DATA_HOME=$work/data HOME=$work/home "$gtn" --headless --keys="$(rounds_keys 2)" >/dev/null 2>&1
+[ ! -e "$work/data" ] && [ ! -e "$work/home" ] || fail "the headless runner made a journal of its own"
+
 # ---- The child sees and hears the same with a journal as without ---------------------------
 keys="space 1 space 1 enter space enter esc 3 b enter enter esc esc q 3 space 1 a right enter wait:200 esc esc q q q"
 "$gtn" --headless --keys="$keys" --trace="$work/plain.trace" --wav="$work/plain.wav" \
