@@ -33,9 +33,6 @@ const Sets = {
   rumbledum: 'f1 f2 f3 f4 f5 f6 f7 f8 f9 f10 esc',
 };
 
-const PageFiles = ['./', 'index.html', 'page.js', 'touch.js', 'gtn.js', 'gtn.wasm',
-                   'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
-
 const errors = [];
 function Watch(page, name) {
   page.on('console', (m) => {
@@ -314,6 +311,14 @@ async function InstallAndGoOffline() {
   });
   const page = context.pages()[0] || await context.newPage();
   Watch(page, 'offline');
+  // Every file the page asks its server for, by address without the query.
+  const asked = new Set();
+  page.on('request', (r) => {
+    const url = new URL(r.url());
+    if (url.origin !== address) return;
+    url.search = '';
+    asked.add(url.href);
+  });
   await page.goto(`${address}/index.html?mute`);
   await Wanted(page, Sets.title);
   const desk = await page.evaluate(() => ({
@@ -349,17 +354,20 @@ async function InstallAndGoOffline() {
         JSON.stringify(parsed.errors));
 
   // The service worker installs and keeps every file of the page.
-  const kept = await page.evaluate(async (files) => {
+  const files = [...asked].filter((f) => !f.endsWith('/offline.js'));
+  const missing = await page.evaluate(async (files) => {
     await navigator.serviceWorker.ready;
     const cache = await caches.open('gtn-page');
-    for (let i = 0; i < 100; ++i) {
-      const have = await Promise.all(files.map((f) => cache.match(new URL(f, location.href).href)));
-      if (have.every((r) => r !== undefined)) return true;
-      await new Promise((done) => setTimeout(done, 100));
+    let lacking = files;
+    for (let i = 0; i < 100 && lacking.length > 0; ++i) {
+      const have = await Promise.all(lacking.map((f) => cache.match(f)));
+      lacking = lacking.filter((f, k) => have[k] === undefined);
+      if (lacking.length > 0) await new Promise((done) => setTimeout(done, 100));
     }
-    return false;
-  }, PageFiles);
-  Check('the service worker keeps every file of the page', kept);
+    return lacking;
+  }, files);
+  Check('the service worker keeps every file the page asked for', files.length >= 8 && missing.length === 0,
+        `${files.length} files, not kept: ${missing.join(' ')}`);
   const installable = await cdp.send('Page.getInstallabilityErrors');
   Check('Chromium finds nothing against installing the page',
         installable.installabilityErrors.length === 0, JSON.stringify(installable.installabilityErrors));

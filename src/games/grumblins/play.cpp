@@ -10,6 +10,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "platform/wanted_keys.h"
 #include "score/score.h"
@@ -112,6 +113,7 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 {
     const drawing::ImagesReleased release(Round.sprites);
     const uint8_t step_limit = StepLimit(speed_level);
+    platform::RoundBegins();
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Grumblins, counters);
     platform::Randomize();
@@ -134,6 +136,8 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     }
 
     const Outcome outcome = RunRound(step_limit);
+    platform::RoundEnds(platform::ResultOf(outcome == Outcome::Left, outcome == Outcome::Won),
+                        Round.wrong_shots);
     if (outcome != Outcome::Won) return outcome;
     EndOfRoundScale();
     CelebrationFlight(FlightTempoTicks);

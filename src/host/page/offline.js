@@ -5,7 +5,8 @@
 
 const Kept = 'gtn-page';
 const PageFiles = ['./', 'index.html', 'page.js', 'touch.js', 'gtn.js', 'gtn.wasm',
-                   'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+                   'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
+                   'journal.js', 'report.js', 'uPlot.iife.min.js', 'uPlot.min.css', 'sql-wasm-inline.js'];
 
 // The kept copy of a file, whatever the address asks of the program (index.html?args=/1V).
 function KeptAs(url) {
