@@ -108,11 +108,11 @@ async function Layout(page, png) {
       // The middle of the left border, and the middle of the button.
       return { ...b, key: e.dataset.key, edge: at(b.x + 1, b.y + b.h / 2), inside: at(b.x + 6, b.y + 6) };
     });
-    const line = document.getElementById('sound');
-    return {
-      width: innerWidth, height: innerHeight - (line.hidden ? 0 : line.offsetHeight),
-      picture: box(GtnPage.canvas), buttons,
-    };
+    // The page's room for the picture and the buttons: the body, as the layout sized it (the
+    // line about the sound and the journal's strip take theirs).
+    const body = box(document.body);
+    return { top: body.y, width: innerWidth, height: parseFloat(document.body.style.height),
+             pageHeight: innerHeight, picture: box(GtnPage.canvas), buttons };
   }, png.toString('base64'));
 }
 
@@ -144,7 +144,7 @@ function CheckLayout(where, l, portrait) {
       closest = Math.min(closest, Math.max(dx, dy));
     }
   Check(`${where}: room between the buttons`, b.length < 2 || closest >= 8, `${closest} px`);
-  const off = b.filter((r) => r.x < 0 || r.y < 0 || r.x + r.w > l.width || r.y + r.h > l.height);
+  const off = b.filter((r) => r.x < 0 || r.y < 0 || r.x + r.w > l.width || r.y + r.h > l.pageHeight);
   Check(`${where}: every button is on the page`, off.length === 0, JSON.stringify(off));
   const placed = b.filter((r) => Overlap(r, p) || (portrait ? r.y < p.y + p.h : r.x < p.x + p.w));
   Check(`${where}: the buttons stand ${portrait ? 'under' : 'beside'} the picture, off it`,
