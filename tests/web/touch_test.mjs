@@ -324,9 +324,11 @@ async function InstallAndGoOffline() {
   const desk = await page.evaluate(() => ({
     hidden: document.getElementById('touch').hidden,
     width: GtnPage.canvas.getBoundingClientRect().width,
+    // As large as the page's room allows, whatever else takes its share of the height.
+    room: Math.min(innerWidth, Math.floor((parseFloat(document.body.style.height) * 4) / 3)),
   }));
   Check('with a mouse and no touch, no buttons, and the picture as before',
-        desk.hidden && desk.width === 1024, JSON.stringify(desk));
+        desk.hidden && desk.width === desk.room, JSON.stringify(desk));
 
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel="manifest"]');
