@@ -9,8 +9,7 @@ std::optional<SpeakerCue> Pause::Hide(uint64_t host_us)
 {
     if (hidden_) return std::nullopt;
     hidden_ = true;
-    // Never before the PC's clock has been read: its time runs only forward.
-    hidden_at_us_ = std::max(host_us, away_us_);
+    hidden_at_us_ = host_us;
     if (speaker_hz_ == 0) return std::nullopt;
     return SpeakerCue{hidden_at_us_, 0};
 }

@@ -36,7 +36,8 @@ class Pause {
 
     // The program's speaker sounds `hz` (0: silent) now; Show takes it up again.
     void Speaker(uint16_t hz) { speaker_hz_ = hz; }
-    // Hidden at the host's `host_us`: the card's silence, if a tone sounded. Again while
+    // Hidden at the host's `host_us` (not before the PC's clock was last read, so that it only
+    // runs forward): the card's silence, if a tone sounded. Again while
     // hidden: nothing.
     std::optional<SpeakerCue> Hide(uint64_t host_us);
     // Shown again at `host_us` (never before the hiding): the tone that was cut, if one was.

@@ -43,6 +43,16 @@ EM_JS(void, GtnSpeaker, (int hz), { GtnPage.speaker(hz); });
 // The program has ended: the page says so and offers to start again.
 EM_JS(void, GtnEnded, (), { GtnPage.ended(); });
 
+// The page's address was refused with the program's line about it.
+EM_JS(void, GtnRefused, (const char* line), { GtnPage.refused(UTF8ToString(line)); });
+
+// Whether the page is out of sight (a hidden tab, a minimised window).
+EM_JS(int, GtnHidden, (), { return document.hidden ? 1 : 0; });
+
+// Waits until the page is in sight again; `paused` tells the page's status.
+EM_ASYNC_JS(void, GtnWaitShown, (), { await GtnPage.whenShown(); });
+EM_JS(void, GtnPaused, (int paused), { GtnPage.state.paused = paused != 0; });
+
 // clang-format on
 
 extern "C" {
@@ -51,6 +61,14 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void gtn_audio_start(int rate_hz)
 {
     if (host::WebHost* h = host::WebHost::Current()) h->StartAudio(rate_hz);
+}
+
+// Whether the page keeps a key press from the browser for the program; `mods` has bit 0 for
+// Shift, 1 Ctrl, 2 Alt and 3 Meta.
+EMSCRIPTEN_KEEPALIVE int gtn_page_keeps(const char* key, const char* code, int mods)
+{
+    const host::Modifiers held{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0};
+    return host::PageKeeps(key, code, held, (mods & 8) != 0) ? 1 : 0;
 }
 
 // The audio graph's next samples; null while no program runs.
@@ -93,7 +111,7 @@ WebHost::WebHost(const Options& options)
 WebHost::~WebHost()
 {
     if (Live == this) Live = nullptr;
-    GtnEnded();
+    if (!ended_) GtnEnded();
 }
 
 WebHost* WebHost::Current()
@@ -101,10 +119,39 @@ WebHost* WebHost::Current()
     return Live;
 }
 
-uint64_t WebHost::Microseconds()
+uint64_t WebHost::HostUs()
 {
     static const double start_ms = emscripten_get_now();
     return static_cast<uint64_t>((emscripten_get_now() - start_ms) * 1000);
+}
+
+uint64_t WebHost::Microseconds()
+{
+    return pause_.PcUs(HostUs());
+}
+
+void WebHost::HoldWhileHidden()
+{
+    if (GtnHidden() == 0) return;
+    Cue(pause_.Hide(HostUs()));
+    // Keys held when the page went out of sight are let go; the page drops keys typed meanwhile.
+    PageKeyEvent away;
+    away.blur = true;
+    keyboard_.Take(away);
+    GtnPaused(1);
+    while (GtnHidden() != 0) GtnWaitShown();
+    Cue(pause_.Show(HostUs()));
+    GtnPaused(0);
+    last_yield_us_ = Microseconds();
+}
+
+void WebHost::Cue(const std::optional<SpeakerCue>& cue)
+{
+    if (!cue) return;
+    GtnSpeaker(cue->hz);
+    if (stream_)
+        stream_->Push(cue->host_us > audio_origin_us_ ? cue->host_us - audio_origin_us_ : 0,
+                      cue->hz);
 }
 
 void WebHost::Sleep(uint32_t micros)
@@ -113,6 +160,7 @@ void WebHost::Sleep(uint32_t micros)
     // The screen goes on being shown while the program sleeps.
     const platform::Machine& m = platform::Pc();
     for (;;) {
+        HoldWhileHidden();
         const uint64_t now = Microseconds();
         Refresh(m, now);
         if (now >= deadline) break;
@@ -136,6 +184,7 @@ void WebHost::YieldIfBusy()
 
 void WebHost::Poll(platform::Machine& m, platform::Wait why)
 {
+    HoldWhileHidden();
     bool news = TakeKeys(m);
     if (speaker_changed_) news = true;
     speaker_changed_ = false;
@@ -214,13 +263,42 @@ bool WebHost::TakeKeys(platform::Machine& m)
 
 void WebHost::Refresh(const platform::Machine& m, uint64_t now_us)
 {
-    schedule_.Pass(m, now_us, [this](uint64_t micros, const ScreenImage& picture) {
-        Show(picture);
+    schedule_.Pass(m, now_us, [this, &m](uint64_t micros, const ScreenImage& picture) {
+        Show(picture, m.video.kind == platform::VideoKind::Text);
         shown_us_ = micros;
+        KeepShown(m);
     });
 }
 
-void WebHost::Show(const ScreenImage& picture)
+void WebHost::KeepShown(const platform::Machine& m)
+{
+    if (m.video.kind != platform::VideoKind::Text) {
+        kept_.reset();
+        return;
+    }
+    if (kept_ && kept_->video.serial == m.video.serial) return;
+    if (!kept_) kept_ = std::make_unique<platform::Machine>();
+    kept_->video = m.video;
+    kept_->display = m.display;
+}
+
+void WebHost::ShowToTheEnd()
+{
+    ended_ = true;
+    GtnEnded();
+    for (;;) {
+        HoldWhileHidden();
+        const uint64_t now = Microseconds();
+        uint64_t next = now + LongestKeyWaitUs;
+        if (kept_) {
+            Refresh(*kept_, now);
+            next = std::min(next, schedule_.NextChangeUs(*kept_));
+        }
+        GtnWait(static_cast<double>(next > now ? next - now : 0) / 1000, 0);
+    }
+}
+
+void WebHost::Show(const ScreenImage& picture, bool text)
 {
     rgba_.resize(picture.pixels.size() * 4);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
@@ -231,7 +309,6 @@ void WebHost::Show(const ScreenImage& picture)
         rgba_[i * 4 + 3] = 0xFF;
     }
     // The page's status tells text screens from graphics.
-    const bool text = platform::Pc().video.kind == platform::VideoKind::Text;
     GtnPresent(rgba_.data(), picture.width, picture.height, text ? 1 : 0);
 }
 
@@ -239,8 +316,11 @@ void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     speaker_changed_ = true;
     speaker_hz_ = hz;
+    pause_.Speaker(hz);
     GtnSpeaker(hz);
-    if (stream_) stream_->Push(micros > audio_origin_us_ ? micros - audio_origin_us_ : 0, hz);
+    // The audio graph runs on the page's clock, through the hidden stretches too.
+    const uint64_t at_us = pause_.HostUs(micros);
+    if (stream_) stream_->Push(at_us > audio_origin_us_ ? at_us - audio_origin_us_ : 0, hz);
 }
 
 void WebHost::VideoModeChanged(const platform::Machine&)
@@ -254,16 +334,21 @@ void WebHost::StartAudio(int rate_hz)
     if (stream_ || mute_ || rate_hz <= 0) return;
     stream_ = std::make_unique<SpeakerStream>(rate_hz, AudioBlockFrames, volume_, cone_);
     // The stream's time begins now, so that it has no silence from before to catch up on.
-    audio_origin_us_ = Microseconds();
-    if (speaker_hz_ != 0) stream_->Push(0, speaker_hz_);
+    audio_origin_us_ = HostUs();
+    if (speaker_hz_ != 0 && !pause_.Hidden()) stream_->Push(0, speaker_hz_);
 }
 
 const float* WebHost::RenderAudio(size_t frames)
 {
     frames = std::min(frames, AudioMostFrames);
     audio_block_.assign(frames, 0.0f);
-    if (stream_) stream_->Fill(audio_block_.data(), frames, Microseconds() - audio_origin_us_);
+    if (stream_) stream_->Fill(audio_block_.data(), frames, HostUs() - audio_origin_us_);
     return audio_block_.data();
+}
+
+void ShowRefusedAddress(const std::string& line)
+{
+    GtnRefused(line.c_str());
 }
 
 }  // namespace host
