@@ -45,13 +45,16 @@ export async function Launch(roots) {
   return { browser, base, server };
 }
 
-// In the page: the canvas, or a PNG of the headless runner, as 0xRRGGBB numbers.
+// In the page: the canvas, or a PNG of the headless runner, as 0xRRGGBB numbers; for the canvas
+// also the count of pictures presented, taken with it.
 export async function Pixels(page, url = null) {
   return page.evaluate(async (url) => {
     let data;
     let width;
     let height;
+    let presents;
     if (url === null) {
+      presents = GtnPage.state.presents;
       const c = GtnPage.canvas;
       ({ width, height } = c);
       data = c.getContext('2d').getImageData(0, 0, width, height).data;
@@ -65,7 +68,7 @@ export async function Pixels(page, url = null) {
     }
     const rgb = new Array(width * height);
     for (let i = 0; i < rgb.length; ++i) rgb[i] = (data[i * 4] << 16) | (data[i * 4 + 1] << 8) | data[i * 4 + 2];
-    return { width, height, rgb };
+    return { width, height, rgb, presents };
   }, url);
 }
 

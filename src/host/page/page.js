@@ -230,8 +230,9 @@ const GtnPage = {
     if (typeof Module._gtn_page_keeps !== 'function') return false;
     const mods = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                  (event.metaKey ? 8 : 0);
-    return Module.ccall('gtn_page_keeps', 'number', ['string', 'string', 'number'],
-                        [event.key, event.code, mods]) !== 0;
+    Module.stringToUTF8(event.key, Module._gtn_page_key_text(0), 32);
+    Module.stringToUTF8(event.code, Module._gtn_page_key_text(1), 32);
+    return Module._gtn_page_keeps(mods) !== 0;
   },
 
   onKey(event, down) {

@@ -63,12 +63,21 @@ EMSCRIPTEN_KEEPALIVE void gtn_audio_start(int rate_hz)
     if (host::WebHost* h = host::WebHost::Current()) h->StartAudio(rate_hz);
 }
 
-// Whether the page keeps a key press from the browser for the program; `mods` has bit 0 for
-// Shift, 1 Ctrl, 2 Alt and 3 Meta.
-EMSCRIPTEN_KEEPALIVE int gtn_page_keeps(const char* key, const char* code, int mods)
+// Where the page writes a key event's `key` (0) and `code` (1) names for gtn_page_keeps: the
+// page asks in its key handler, while the program may be in the middle of a wait.
+constexpr int PageKeyTextSize = 32;
+char PageKeyText[2][PageKeyTextSize] = {};
+EMSCRIPTEN_KEEPALIVE char* gtn_page_key_text(int which)
+{
+    return PageKeyText[which != 0 ? 1 : 0];
+}
+
+// Whether the page keeps the key press written there from the browser for the program;
+// `mods` has bit 0 for Shift, 1 Ctrl, 2 Alt and 3 Meta.
+EMSCRIPTEN_KEEPALIVE int gtn_page_keeps(int mods)
 {
     const host::Modifiers held{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0};
-    return host::PageKeeps(key, code, held, (mods & 8) != 0) ? 1 : 0;
+    return host::PageKeeps(PageKeyText[0], PageKeyText[1], held, (mods & 8) != 0) ? 1 : 0;
 }
 
 // The audio graph's next samples; null while no program runs.
