@@ -199,7 +199,7 @@ try {
     // (A capture the busy machine took late, after a further picture, is taken again.)
     let phases = [];
     for (let tries = 0; tries < 8 && phases.length < 2; ++tries) {
-      const n = await page.evaluate(() => GtnPage.state.presents);
+      const n = phases.length === 1 ? phases[0].presents : await page.evaluate(() => GtnPage.state.presents);
       await page.waitForFunction((n) => GtnPage.state.presents > n, n, { timeout: 2000 });
       const shot = await Pixels(page);
       phases = phases.length === 1 && shot.presents === phases[0].presents + 1 ? [phases[0], shot] : [shot];

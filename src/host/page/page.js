@@ -70,7 +70,8 @@ const GtnPage = {
         this.wakeOnKey = false;
         resolve();
       };
-      timer = setTimeout(done, ms);
+      // Timers take whole milliseconds: rounded up, a wait never ends before its moment.
+      timer = setTimeout(done, Math.ceil(ms));
       // Hiding the page ends any wait, so the PC stops at once; a key only a wait for keys.
       this.wake = done;
       this.wakeOnKey = keysEndIt;
@@ -95,13 +96,16 @@ const GtnPage = {
     for (const resolve of this.shown.splice(0)) resolve();
   },
 
-  present(rgba, width, height, text) {
+  // The picture, of which rows first..end-1 changed since the last.
+  present(rgba, width, height, first, end, text) {
     const s = this.state;
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
+      first = 0;
+      end = height;
     }
-    this.context.putImageData(new ImageData(rgba, width, height), 0, 0);
+    this.context.putImageData(new ImageData(rgba, width, height), 0, 0, 0, first, width, end - first);
     if (s.presents === 0) {
       s.firstPresentMs = performance.now();
       document.getElementById('console').hidden = true;

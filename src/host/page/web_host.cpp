@@ -27,9 +27,10 @@ EM_JS(int, GtnNextKey, (char* key, int key_size, char* code, int code_size), {
            (e.blur ? 32 : 0) | (e.repeat ? 64 : 0);
 });
 
-EM_JS(void, GtnPresent, (const uint8_t* rgba, int width, int height, int text), {
+// The picture `rgba` on the canvas, of which rows first..end-1 changed.
+EM_JS(void, GtnPresent, (const uint8_t* rgba, int width, int height, int first, int end, int text), {
     GtnPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
-                    text != 0);
+                    first, end, text != 0);
 });
 
 // What the program does now, for the page's status (and its test): the Wait
@@ -220,9 +221,10 @@ void WebHost::WaitForNews(const platform::Machine& m, platform::Wait why, uint64
         return;
     }
     Status(m, static_cast<int>(why), now_us);
-    // Wake a little early; the polls after this one spin out the rest.
-    const uint64_t early = std::min<uint64_t>(ShortestTimerUs / 4, deadline - now_us);
-    GtnWait(static_cast<double>(deadline - now_us - early) / 1000, 1);
+    // Woken at the moment itself, not early to spin out the rest: a tick or a blink seen a
+    // millisecond late changes nothing a child could tell, and spinning a millisecond a tick
+    // would cost the waiting page more than everything else together.
+    GtnWait(static_cast<double>(deadline - now_us) / 1000, 1);
     last_yield_us_ = Microseconds();
     Status(m, -1, last_yield_us_);
 }
@@ -309,16 +311,28 @@ void WebHost::ShowToTheEnd()
 
 void WebHost::Show(const ScreenImage& picture, bool text)
 {
+    // Only the rows that changed go to the canvas, so that the browser redraws only those: a
+    // blinking cursor is one row of cells.
+    const bool same_size = rgba_.size() == picture.pixels.size() * 4 && shown_width_ == picture.width;
     rgba_.resize(picture.pixels.size() * 4);
+    shown_width_ = picture.width;
+    int first_row = same_size ? picture.height : 0;
+    int end_row = same_size ? 0 : picture.height;
+    const auto width = static_cast<size_t>(picture.width);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
         const uint32_t p = picture.pixels[i];
-        rgba_[i * 4] = static_cast<uint8_t>(p >> 16);
-        rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-        rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
-        rgba_[i * 4 + 3] = 0xFF;
+        const std::array<uint8_t, 4> rgba = {static_cast<uint8_t>(p >> 16),
+                                             static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                                             0xFF};
+        if (same_size && std::equal(rgba.begin(), rgba.end(), rgba_.begin() + i * 4)) continue;
+        std::copy(rgba.begin(), rgba.end(), rgba_.begin() + i * 4);
+        const int row = static_cast<int>(i / width);
+        first_row = std::min(first_row, row);
+        end_row = std::max(end_row, row + 1);
     }
     // The page's status tells text screens from graphics.
-    GtnPresent(rgba_.data(), picture.width, picture.height, text ? 1 : 0);
+    if (first_row >= end_row) return;
+    GtnPresent(rgba_.data(), picture.width, picture.height, first_row, end_row, text ? 1 : 0);
 }
 
 void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)

@@ -81,6 +81,7 @@ class WebHost : public platform::Host {
 
     PresentSchedule schedule_;
     std::vector<uint8_t> rgba_;  // the picture as the canvas takes it
+    int shown_width_ = 0;
     uint64_t shown_us_ = 0;      // the moment of the picture on the canvas
     IdleLoop idle_;              // when a poll with nothing new sleeps
     uint64_t last_yield_us_ = 0;
