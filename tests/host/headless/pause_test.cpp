@@ -1,6 +1,7 @@
 // The pause while nobody looks, on the headless runner: hide:N stops the PC, not the sound card.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Child;
 using testing_support::TestMachine;
+
+// A folder of this test process's own: several test runs may share the machine's temp folder.
+fs::path Scratch(const std::string& name)
+{
+    return fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+}
 
 std::string Slurp(const fs::path& path)
 {
@@ -82,9 +89,23 @@ TEST(Pause, ThePcsClockStandsWhileHiddenAndTheToneTakesUpAgainAfter)
     EXPECT_EQ(pause.PcUs(21000), 10000u);
 }
 
+TEST(Pause, HideTokensParseAndMalformedOnesAreRefused)
+{
+    std::string error;
+    const auto steps = host::ParseKeyScript("hide:10000 hide:0", error);
+    ASSERT_TRUE(steps.has_value()) << error;
+    ASSERT_EQ(steps->size(), 2u);
+    EXPECT_EQ((*steps)[0].kind, host::ScriptStep::Kind::Hide);
+    EXPECT_EQ((*steps)[0].hidden_ms, 10000u);
+    EXPECT_EQ((*steps)[1].hidden_ms, 0u);
+    for (const char* bad : {"hide:", "hide:x", "hide:-5", "hide:1234567890", "hide:5:a",
+                            "after:5:hide:3", "burst:2:hide:3"})
+        EXPECT_FALSE(host::ParseKeyScript(bad, error).has_value()) << bad;
+}
+
 TEST(Pause, AToneCutByHidingSoundsForTheRestOfItsLengthAfter)
 {
-    const fs::path dir = fs::temp_directory_path() / "gtn_pause_tone";
+    const fs::path dir = Scratch("gtn_pause_tone");
     fs::create_directories(dir);
     const fs::path wav = dir / "tone.wav";
     uint32_t ticks_hidden = 1;
@@ -130,7 +151,7 @@ TEST(Pause, AToneCutByHidingSoundsForTheRestOfItsLengthAfter)
 // GRUMBLINS at EXPERT, its invaders under way, hidden 10 s: no step taken, the round goes on.
 TEST(Pause, GrumblinsAtExpertHiddenTenSecondsTakesNoStepAndPlaysOn)
 {
-    const fs::path dir = fs::temp_directory_path() / "gtn_pause_grumblins";
+    const fs::path dir = Scratch("gtn_pause_grumblins");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string script =
