@@ -180,6 +180,78 @@ try {
     await page.close();
   }
 
+  // A tone cut by hiding: the speaker falls silent at once and, shown again, the tone sounds for
+  // the rest of its length. BLIMPOLA's buzz for a wrong ball is 175 Hz, then 131 Hz, 4 ticks
+  // each; the page hides the moment the 175 begins.
+  {
+    const page = await OpenPage('');
+    for (const key of ['Space', '1', 'Space']) await Press(page, key, true);
+    await Press(page, '1', false);
+    await page.waitForTimeout(1500);
+    await page.evaluate(() => {
+      window.tones = [];
+      window.peaks = [];
+      const speaker = GtnPage.speaker.bind(GtnPage);
+      // A shot's crackle is 1 ms tones of any pitch, 175 among them: the page hides when a 175
+      // has gone on for 50 ms.
+      GtnPage.speaker = (hz) => {
+        window.tones.push([performance.now(), hz]);
+        speaker(hz);
+        if (hz !== 175 || window.hiddenAt) return;
+        const count = window.tones.length;
+        setTimeout(() => {
+          if (window.tones.length !== count || window.hiddenAt) return;
+          window.hiddenAt = performance.now();
+          Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+          document.dispatchEvent(new Event('visibilitychange'));
+        }, 50);
+      };
+      const buffer = new Float32Array(GtnPage.analyser.fftSize);
+      setInterval(() => {
+        GtnPage.analyser.getFloatTimeDomainData(buffer);
+        window.peaks.push([performance.now(), buffer.reduce((m, v) => Math.max(m, Math.abs(v)), 0)]);
+      }, 10);
+    });
+    // Fire, and move on a ball, until a shot misses.
+    for (let shot = 0; shot < 5 && !(await page.evaluate(() => window.hiddenAt)); ++shot) {
+      await page.keyboard.press('Enter');
+      await page.waitForTimeout(2500);
+      if (!(await page.evaluate(() => window.hiddenAt))) await page.keyboard.press('Space');
+    }
+    await page.waitForTimeout(2000);
+    const shownAt = await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+      document.dispatchEvent(new Event('visibilitychange'));
+      return performance.now();
+    });
+    await page.waitForTimeout(1500);
+    const { tones, peaks, hiddenAt } = await page.evaluate(() => ({ tones, peaks, hiddenAt }));
+    // From the 175 that was cut on.
+    const buzz = tones.findLastIndex(([at, hz]) => hz === 175 && at < hiddenAt);
+    const after = tones.slice(buzz);
+    const hz = after.map(([, hz]) => hz).join(' ');
+    const during = after.filter(([at]) => at > hiddenAt + 50 && at < shownAt);
+    const resumed = after.find(([at, hz]) => at >= shownAt && hz === 175);
+    const low = after.find(([at, hz]) => at >= shownAt && hz === 131);
+    const cut = after.find(([at, hz]) => at >= hiddenAt && hz === 0);
+    // How long the 175 sounded: before the hiding, and after the showing until the 131.
+    const length = cut && resumed && low ? (cut[0] - after[0][0]) + (low[0] - resumed[0]) : NaN;
+    Check('a tone cut by hiding: silent at once and nothing while hidden, then the rest of it and on',
+          hiddenAt !== undefined && hz.startsWith('175 0 175 131 0') && during.length === 0 &&
+          cut[0] - hiddenAt < 30 && length > 150 && length < 400,
+          `changes ${hz}, ${during.length} while hidden, the 175 sounded ${Math.round(length)} ms in all ` +
+          '(4 ticks are 220 ms)');
+    const loudest = (from, to) => peaks.filter(([at]) => at > from && at < to).reduce((m, [, p]) => Math.max(m, p), 0);
+    // The audio graph plays some 20 ms behind the program, and its analyser looks 43 ms back.
+    const loud = peaks.filter(([at, p]) => at > hiddenAt + 200 && at < shownAt && p >= 0.01)
+      .map(([at, p]) => `${Math.round(at - hiddenAt)} ms: ${p.toFixed(2)}`);
+    Check('the audio graph is silent while hidden and sounds the tone again after',
+          loud.length === 0 && loudest(shownAt, shownAt + 400) > 0.05,
+          `${loud.length} loud looks while hidden ${loud.slice(0, 5).join(', ')}, ` +
+          `peak ${loudest(shownAt, shownAt + 400).toFixed(3)} after`);
+    await page.close();
+  }
+
   // The cost while the program waits for a key: the title, BLIMPOLA's first menu.
   {
     const page = await OpenPage('?mute');
@@ -193,35 +265,46 @@ try {
   // The end: the farewell goes on blinking, and Play again starts the program at its title.
   {
     const page = await OpenPage('?mute');
+    // Each picture the page presents after the end is kept, with its count, as it was put on
+    // the canvas: two in a row are half a blink apart.
+    await page.evaluate(() => {
+      window.farewell = [];
+      const present = GtnPage.present.bind(GtnPage);
+      GtnPage.present = (...args) => {
+        present(...args);
+        if (!GtnPage.state.ended) return;
+        const c = GtnPage.canvas;
+        window.farewell.push({ presents: GtnPage.state.presents,
+                               image: c.getContext('2d').getImageData(0, 0, c.width, c.height) });
+      };
+    });
     await page.keyboard.press('q');
     await page.waitForFunction(() => GtnPage.state.ended, null, { timeout: 15000 });
-    // Two pictures presented one after the other: each after the end is the blink's next phase.
-    // (A capture the busy machine took late, after a further picture, is taken again.)
-    let phases = [];
-    for (let tries = 0; tries < 8 && phases.length < 2; ++tries) {
-      const n = phases.length === 1 ? phases[0].presents : await page.evaluate(() => GtnPage.state.presents);
-      await page.waitForFunction((n) => GtnPage.state.presents > n, n, { timeout: 2000 });
-      const shot = await Pixels(page);
-      phases = phases.length === 1 && shot.presents === phases[0].presents + 1 ? [phases[0], shot] : [shot];
-    }
-    // The farewell's window: "Goodbye from" on its row 1, the name (blinking) on row 3.
-    const { width, height } = phases[0];
-    const cell = { w: width / 40, h: height / 25 };
-    const inked = (img, row, col0, cols) => {
-      let n = 0;
-      for (let y = (row - 1) * cell.h; y < row * cell.h; ++y)
-        for (let x = (col0 - 1) * cell.w; x < (col0 - 1 + cols) * cell.w; ++x)
-          if (img.rgb[y * width + x] !== img.rgb[(row - 1) * cell.h * width + (col0 - 1) * cell.w - 1]) ++n;
-      return n;
-    };
-    const name = phases.map((img) => inked(img, 13, 10, 16));
-    const goodbye = phases.map((img) => inked(img, 11, 10, 12));
+    await page.waitForFunction(() => window.farewell.length >= 3, null, { timeout: 5000 });
+    // The farewell's window: "Goodbye from" on its row 1, the name (blinking) on row 3; the
+    // pixels unlike the black around them in a row's columns, for the last two pictures, and
+    // the pixels that differ between the two above the farewell's window.
+    const found = await page.evaluate(() => {
+      const [a, b] = window.farewell.slice(-2);
+      const { width, height } = a.image;
+      const cell = { w: width / 40, h: height / 25 };
+      const inked = (img, row, col0, cols) => {
+        let n = 0;
+        for (let y = (row - 1) * cell.h; y < row * cell.h; ++y)
+          for (let x = (col0 - 1) * cell.w; x < (col0 - 1 + cols) * cell.w; ++x)
+            if (img.data[(y * width + x) * 4] + img.data[(y * width + x) * 4 + 1] + img.data[(y * width + x) * 4 + 2] > 0) ++n;
+        return n;
+      };
+      let above = 0;
+      for (let i = 0; i < 10 * cell.h * width * 4; ++i) if (a.image.data[i] !== b.image.data[i]) ++above;
+      return { width, height, consecutive: b.presents === a.presents + 1,
+               name: [inked(a.image, 13, 10, 16), inked(b.image, 13, 10, 16)],
+               goodbye: [inked(a.image, 11, 10, 12), inked(b.image, 11, 10, 12)], above };
+    });
     Check('after the end the farewell goes on blinking: half a blink apart one capture has the name, the other not',
-          width === 360 && (name[0] === 0) !== (name[1] === 0) && goodbye[0] > 0 &&
-          Differing({ ...phases[0], rgb: phases[0].rgb.slice(0, 10 * cell.h * width) },
-                    { ...phases[1], rgb: phases[1].rgb.slice(0, 10 * cell.h * width) }) === 0 &&
-          goodbye[0] === goodbye[1],
-          `${width}x${height}, the name's ink ${name.join(' and ')}, "Goodbye from" ${goodbye.join(' and ')}`);
+          found.width === 360 && found.consecutive && (found.name[0] === 0) !== (found.name[1] === 0) &&
+          found.goodbye[0] > 0 && found.goodbye[0] === found.goodbye[1] && found.above === 0,
+          JSON.stringify(found));
     const button = await page.evaluate(() => {
       const b = document.getElementById('again');
       const r = b.getBoundingClientRect();
