@@ -3,6 +3,8 @@
 
 // The machine options a page can take from its address, as gtn's command line takes them.
 const PageOptions = ['display', 'phosphor', 'colours', 'volume', 'mute', 'cone'];
+// The height of the strip above the picture that holds the Progress link.
+const JournalStripPx = 22;
 // How long the speaker stays silent before the audio graph sleeps.
 const AudioRestMs = 3000;
 // How long the line on leaving full screen stays, where the browser keeps Esc for itself.
@@ -114,6 +116,7 @@ const GtnPage = {
     s.width = width;
     s.height = height;
     s.text = text;
+    GtnJournal.screenShown(text);
   },
 
   status(waiting, serial, presentedSerial, phase) {
@@ -145,13 +148,16 @@ const GtnPage = {
     this.state.refused = line;
   },
 
-  // The picture as large as the page allows at 4:3, black around it, and above the line
-  // about the sound while that shows.
+  // The picture as large as the page allows at 4:3, black around it, above the line about
+  // the sound while that shows, and below the Progress link's strip while there is a journal,
+  // so the link never covers the picture.
   layout() {
     const line = document.getElementById('sound');
-    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight);
+    const strip = GtnJournal.state.ready ? JournalStripPx : 0;
+    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight) - strip;
     const w = Math.min(innerWidth, Math.floor((room * 4) / 3));
     document.body.style.height = `${room}px`;
+    document.body.style.paddingTop = `${strip}px`;
     this.canvas.style.width = `${w}px`;
     this.canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
   },
@@ -240,6 +246,11 @@ const GtnPage = {
   },
 
   onKey(event, down) {
+    // While the progress report shows, the keys are the browser's, and Esc goes back to the game.
+    if (GtnJournal.reportOpen) {
+      if (down && event.key === 'Escape') GtnJournal.closeReport();
+      return;
+    }
     // The page's own: full screen, and after the end Enter or Space plays again.
     const own = (event.key === 'F11' && !event.altKey && !event.ctrlKey && !event.metaKey) ||
                 (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) ||
@@ -292,6 +303,7 @@ const GtnPage = {
     document.getElementById('again').addEventListener('click', () => location.reload());
     if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
     this.layout();
+    GtnJournal.start(location.search);
   },
 };
 

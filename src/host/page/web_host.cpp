@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/round_text.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 
@@ -53,6 +54,10 @@ EM_JS(int, GtnHidden, (), { return document.hidden ? 1 : 0; });
 // Waits until the page is in sight again; `paused` tells the page's status.
 EM_ASYNC_JS(void, GtnWaitShown, (), { await GtnPage.whenShown(); });
 EM_JS(void, GtnPaused, (int paused), { GtnPage.state.paused = paused != 0; });
+
+// A round's row or a score record's row, as JSON, for the page's journal.
+EM_JS(void, GtnJournalRow, (const char* table, const char* json),
+      { GtnJournal.row(UTF8ToString(table), JSON.parse(UTF8ToString(json))); });
 
 // clang-format on
 
@@ -122,6 +127,16 @@ WebHost::~WebHost()
 {
     if (Live == this) Live = nullptr;
     if (!ended_) GtnEnded();
+}
+
+void WebHost::RoundEnded(const platform::RoundReport& report)
+{
+    GtnJournalRow("rounds", RoundJson(report).c_str());
+}
+
+void WebHost::ScoreRecordShown(const platform::ScoreReport& report)
+{
+    GtnJournalRow("score_records", ScoreJson(report).c_str());
 }
 
 WebHost* WebHost::Current()
