@@ -5,7 +5,7 @@
 import { appendFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { Check, ChromiumArgs, FindChromium, Summary } from './browser.mjs';
+import { Check, ChromiumArgs, FindChromium, Launch, Summary } from './harness.mjs';
 import { Serve } from './serve.mjs';
 
 const [pageDir] = process.argv.slice(2);
@@ -157,12 +157,8 @@ function CheckLayout(where, l, portrait) {
         JSON.stringify(unseen.map((r) => [r.key, r.edge, r.inside])));
 }
 
-const server = await Serve({ '/': pageDir });
-const base = `http://127.0.0.1:${server.address().port}`;
 // Sound only after the person has done something, as a phone's browser has it.
-const browser = await chromium.launch({
-  executablePath: FindChromium(), args: [...ChromiumArgs, '--autoplay-policy=user-gesture-required'],
-});
+const { browser, base, server } = await Launch({ '/': pageDir }, ['--autoplay-policy=user-gesture-required']);
 
 // Taps alone: title -> program menu -> BLIMPOLA -> a round -> a shot -> Esc back to the
 // menus, then RUMBLEDUM, where position 10 turns the whole train round.

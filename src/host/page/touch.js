@@ -148,12 +148,12 @@ const GtnTouch = {
   },
 
   send(event, down) {
-    if (GtnPage.state.ended) return;
-    GtnPage.keys.push({
+    // After the end, and while the page is out of sight, no key reaches the program.
+    if (GtnPage.state.ended || document.hidden) return;
+    GtnPage.queue({
       down, key: event.key, code: event.code, repeat: false,
       shift: false, ctrl: false, alt: false, blur: false,
     });
-    if (GtnPage.wake) GtnPage.wake();
   },
 
   start() {
