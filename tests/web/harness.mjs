@@ -80,6 +80,8 @@ export async function Pixels(page, url = null) {
 // text modes, the cursor's visible phase, as the headless captures show it), after `since`.
 export async function Settled(page, since, text) {
   const ready = () => page.waitForFunction(([since, text]) => {
+    // Just after a navigation the new document may not have run the page's script yet.
+    if (typeof GtnPage === 'undefined') return false;
     const s = GtnPage.state;
     return s.waiting >= 0 && s.serial > since && s.serial === s.presentedSerial &&
            s.text === text && (!text || s.phase);

@@ -313,7 +313,8 @@ try {
     Check('a "Play again" button stands over the lower edge', button.text === 'Play again' &&
           button.bottom > button.height - 60 && button.bottom <= button.height, JSON.stringify(button));
     await page.click('#again');
-    await page.waitForFunction(() => GtnPage.state.firstIdleMs > 0 && !GtnPage.state.ended, null, { timeout: 15000 });
+    await page.waitForFunction(() => typeof GtnPage !== 'undefined' && GtnPage.state.firstIdleMs > 0 &&
+                                   !GtnPage.state.ended, null, { timeout: 15000 });
     await Settled(page, 0, false);
     const title = await page.evaluate(() => GtnPage.state);
     Check('Play again starts the program at its title', title.width === 320 && !title.text, JSON.stringify(title));
@@ -326,7 +327,8 @@ try {
     const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
     page.on('pageerror', (e) => errors.push(`${query}: ${e.message}`));
     await page.goto(`${base}/index.html${query}`);
-    await page.waitForFunction(() => GtnPage.state.refused !== '', null, { timeout: 15000 });
+    await page.waitForFunction(() => typeof GtnPage !== 'undefined' && GtnPage.state.refused !== '',
+                                 null, { timeout: 15000 });
     const shown = await page.evaluate(() => ({
       line: document.getElementById('refusal').textContent,
       link: document.getElementById('usual').getAttribute('href'),
