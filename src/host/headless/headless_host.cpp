@@ -336,8 +336,8 @@ void HeadlessHost::TypeKey(const ScriptStep& step)
         line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
         Trace(line.str());
     }
-    key_look_ = false;
     last_key_us_ = now_us_;
+    ready_ = false;
 }
 
 bool HeadlessHost::RunInstantStep(platform::Machine& m, const ScriptStep& step)
@@ -417,7 +417,15 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         if (!TypeNextKey(m)) AdvanceToNextTick(m);
         return;
     }
+    // The child types the next token at the program's next look for a key once it has seen
+    // the program look at the keyboard and find no key waiting. Every look counts, a read of
+    // the shift flags too (a ReadKey types at once); the looks of a discard do not. So a loop
+    // that looks between long shots gets its keys, and a discard never eats one.
     if (why == platform::Wait::KeyPressed && !platform::KeyBufferEmpty(m)) return;
+    if (why != platform::Wait::Ticks && !m.keyboard.discarding && platform::KeyBufferEmpty(m)) {
+        if (ready_ && why == platform::Wait::KeyPressed && TypeNextKey(m)) return;
+        ready_ = true;
+    }
     // A poll that finds the program has drawn, sounded or handled a key since
     // the last one starts a new round of its waiting loop. A loop that draws
     // on every pass is let through after many passes, so time always moves.
@@ -436,16 +444,6 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         polled_since_advance_ = static_cast<uint8_t>(polled_since_advance_ | Bit(why));
     }
     last_activity_ = activity;
-    if (why != platform::Wait::KeyPressed) return;
-    // The child types when the program has looked for keys for a whole tick
-    // without a break of a tick or more (a flush before a tick wait is no such look).
-    const uint64_t tick = ElapsedTicks();
-    if (!key_look_ || tick > last_key_look_tick_ + 1) {
-        key_look_ = true;
-        key_look_start_tick_ = tick;
-    }
-    last_key_look_tick_ = tick;
-    if (tick > key_look_start_tick_) TypeNextKey(m);
 }
 
 uint64_t HeadlessHost::Activity(const platform::Machine& m) const

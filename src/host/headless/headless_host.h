@@ -138,10 +138,8 @@ class HeadlessHost : public platform::Host {
     uint8_t polled_since_advance_ = 0;  // bits of the Wait kinds polled since time last moved
     uint64_t last_activity_ = 0;        // what the program had done at the last poll
     uint32_t busy_polls_ = 0;           // polls in a row that found something new
-    bool key_look_ = false;             // the program keeps polling for keys since ...
-    uint64_t key_look_start_tick_ = 0;  // ... this elapsed tick,
-    uint64_t last_key_look_tick_ = 0;   // and last polled at this one
     uint64_t last_key_us_ = 0;          // when the script last typed a key
+    bool ready_ = false;                // the program looked for a key since the last one
     std::vector<SpeakerEvent> speaker_log_;
     std::unique_ptr<SpeakerSynth> synth_;
     std::unique_ptr<WavWriter> wav_;

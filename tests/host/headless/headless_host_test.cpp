@@ -22,7 +22,7 @@ using testing_support::TestMachine;
 // FlushKeys as the program does it: drop every key that waits.
 void FlushKeys()
 {
-    while (KeyPressed()) ReadKey();
+    DiscardKeys();
 }
 
 TEST(KeyScript, AFlushBeforeAReadDoesNotEatTheNextKey)
@@ -71,18 +71,21 @@ TEST(KeyScript, AFlushBeforeATickWaitIsNoLookForKeys)
     EXPECT_EQ(typed, "ab");
 }
 
-TEST(KeyScript, ALoopWithShortDelaysGetsItsKeyAfterATick)
+// The child sees the first look find nothing and types: the second look, a millisecond
+// later, finds the key, well inside the tick.
+TEST(KeyScript, ALoopWithShortDelaysGetsItsKeyAtItsNextLook)
 {
     TestMachine pc;
     Child(pc).Then("a");
     uint64_t waited_us = 0;
+    int looks = 0;
     pc.Run([&] {
         const uint64_t start = pc.Host().Now();
-        while (!KeyPressed()) Delay(1);
+        while (++looks, !KeyPressed()) Delay(1);
         waited_us = pc.Host().Now() - start;
     });
-    EXPECT_GE(waited_us, 50000u);
-    EXPECT_LE(waited_us, 2 * 55000u);
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(waited_us, 1000u);
 }
 
 TEST(KeyScript, WaitLetsTicksPassBeforeTheNextKey)
