@@ -40,7 +40,11 @@ struct ScriptStep {
 std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
                                                       std::string& error);
 
-// The --keys value: a script, or @FILE for a script kept in a file.
+// The longest key file --keys=@FILE reads; a longer one is refused with one line.
+constexpr size_t MaxKeyFileBytes = size_t{256} << 10;
+
+// The --keys value: a script, or @FILE for a script kept in a file (at most MaxKeyFileBytes;
+// a UTF-8 byte-order mark at its start is skipped).
 std::optional<std::vector<ScriptStep>> LoadKeyScript(const std::string& value, std::string& error);
 
 // A speaker change as the program made it.
@@ -101,9 +105,11 @@ class HeadlessHost : public platform::Host {
     size_t WavPeakBuffered() const { return wav_ ? wav_->PeakBuffered() : 0; }
     // Virtual ticks since the start (not wrapped at midnight).
     uint64_t ElapsedTicks() const;
-    // Writes the screen as NAME.png (and NAME.txt, NAME.attr in text mode) into `dir`.
+    // Writes the screen as NAME.png (and NAME.txt, NAME.attr in text mode) into `dir`; on a
+    // failure names the file that could not be written in `failed`.
     static bool WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
-                          const std::string& dir, const std::string& name);
+                          const std::string& dir, const std::string& name,
+                          std::string* failed = nullptr);
 
    private:
     // A number that changes whenever the program draws, sounds, or a key comes or goes.
