@@ -435,10 +435,12 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         if (!TypeNextKey(m)) AdvanceToNextTick(m);
         return;
     }
-    // The child types the next token at the program's next look for a key once it has seen
-    // the program look at the keyboard and find no key waiting. Every look counts, a read of
-    // the shift flags too (a ReadKey types at once); the looks of a discard do not. So a loop
-    // that looks between long shots gets its keys, and a discard never eats one.
+    // Once the child has seen the program look at the keyboard and find no key waiting (a
+    // KeyPressed or a read of the Shift flags; a discard's looks do not count), it types the
+    // next token, which the program's next look for a key finds: a loop that looks only
+    // between long shots gets its keys, and a discard never eats one. The token comes at a
+    // KeyPressed rather than at a read of the flags, so that a read of the flags between a
+    // key and the program's look for it shows the Shift keys as they were with that key.
     if (why == platform::Wait::KeyPressed && !platform::KeyBufferEmpty(m)) return;
     if (why != platform::Wait::Ticks && !m.keyboard.discarding && platform::KeyBufferEmpty(m)) {
         if (ready_ && why == platform::Wait::KeyPressed && TypeNextKey(m)) return;
