@@ -9,6 +9,7 @@
 #include "games/deepwallow/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "score/score.h"
 
@@ -40,10 +41,9 @@ int SubmarineColumn()
 void MoveSubmarine(int direction)
 {
     const int32_t w = Round.layout.w;
-    const int16_t step = static_cast<int16_t>((w * 2 * direction) / 20);
+    const int step = (w * 2 * direction) / 20;
     PutSubmarine(Round.torpedoes);
-    common::WrapAdd(Round.sub_x, step, Round.layout.half_column,
-                    static_cast<uint16_t>(19 * Round.layout.half_column));
+    common::WrapAdd(Round.sub_x, step, Round.layout.half_column, 19 * Round.layout.half_column);
     PutSubmarine(Round.torpedoes);
 }
 
@@ -59,8 +59,8 @@ void Fire()
 {
     TorpedoFlight();
     const int i = SubmarineColumn();
-    const uint16_t number = Round.numbers[static_cast<size_t>(i)];
-    if (Round.ships[static_cast<size_t>(i)].moved != 0) {
+    const uint16_t number = Round.numbers[i];
+    if (Round.ships[i].moved != 0) {
         // Nothing there: the torpedo is not spent.
         common::WrongBuzz(BuzzTicks);
     } else if (number > Round.secret_number) {
@@ -92,9 +92,9 @@ void EndRound()
     NameLabels();
     common::WaitTicks(PauseTicks);
     for (int i = 0; i < ShipCount; ++i) {
-        if (Round.ships[static_cast<size_t>(i)].moved != 0) continue;
+        if (Round.ships[i].moved != 0) continue;
         common::ToneTicks(RiseHz);
-        RiseIntoZone(i, Round.numbers[static_cast<size_t>(i)] < Round.secret_number);
+        RiseIntoZone(i, Round.numbers[i] < Round.secret_number);
         common::WaitTicks(PauseTicks);
     }
     if (Round.won != 0) Parade();
@@ -108,6 +108,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
     Round.play_type = play_type;
     Round.torpedoes = FullTorpedoes;
     Round.won = 0;
+    platform::RoundBegins();
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Deepwallow, counters);
 
@@ -135,8 +136,11 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
         else if (key == common::EnterKey || key == common::UpKey)
             Fire();
         else if (key == common::EscKey)
-            return key;
+            break;
     }
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, Round.won != 0),
+                        FullTorpedoes - Round.torpedoes);
+    if (key == common::EscKey) return key;
 
     EndRound();
     platform::NoSound();

@@ -11,6 +11,7 @@
 #include "games/rumbledum/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 
 namespace rumbledum {
@@ -59,7 +60,7 @@ constexpr Length FourT3{0, 0, 4, 1};
 uint8_t Ticks(const Length& l, uint8_t tempo)
 {
     const int s = tempo / 3;
-    return static_cast<uint8_t>(l.t * tempo + l.s * s + l.times * ((l.thirds * tempo) / 3));
+    return l.t * tempo + l.s * s + l.times * ((l.thirds * tempo) / 3);
 }
 
 // What one row of the tune does. A note sounds from its row until the next note or silence,
@@ -199,8 +200,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     platform::ClearDevice();
     // Hercules has no palette, and the suite never sets one there.
     if (!common::OnHercules()) common::SetGamePalette(0);
-    platform::SetViewPort(0, 1, static_cast<int16_t>(common::MaxX),
-                          static_cast<int16_t>(common::MaxY - 1), platform::ClipOn);
+    platform::SetViewPort(0, 1, common::MaxX, common::MaxY - 1, platform::ClipOn);
     Round.play_type = play_type;
     Round.layout = MakeLayout();
     platform::Randomize();
@@ -208,21 +208,26 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     Round.sorted_values = Round.train_values;
     common::SortTen(Round.sorted_values);
     SetUpScene();
+    platform::RoundBegins();
 
     uint8_t key = 0;
     bool in_order = false;
+    uint16_t reversals = 0;
     do {
         // Keys typed while the train moved are lost.
         common::FlushKeys();
         key = platform::ReadKey();
         if (key == 0) {
             key = platform::ReadKey();
-            if (key >= F1Code && key <= F10Code)
-                ReverseFront(static_cast<uint8_t>(key - F1Code + 1));
+            if (key >= F1Code && key <= F10Code) {
+                ReverseFront(key - F1Code + 1);
+                ++reversals;
+            }
         }
         // Every key counts: a train that stands in order from the start leaves on the first.
         in_order = Round.train_values == Round.sorted_values;
     } while (key != common::EscKey && !in_order);
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, true), reversals);
 
     if (key != common::EscKey) {
         common::WaitTicks(PauseTicks);
