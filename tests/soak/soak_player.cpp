@@ -22,7 +22,7 @@ constexpr uint16_t MoveToneHz = 1047;  // RUMBLEDUM's vehicle moves
 constexpr std::array<uint16_t, GameCount + 1> RightHz = {0, 784, 1047, 1047, 1047, 0, 0};
 // Right moves that win a round, and wrong ones that lose it (0: the game has no such loss).
 constexpr std::array<int, GameCount + 1> MovesToWin = {0, 5, 5, 5, 9, 1, 0};
-constexpr std::array<int, GameCount + 1> MovesToLose = {0, 0, 3, 1, 0, 4, 0};
+constexpr std::array<int, GameCount + 1> MovesToLose = {0, 0, 3, 1, 4, 4, 0};
 
 enum class Verdict : uint8_t { Right, Wrong, Neither };
 
@@ -102,17 +102,22 @@ struct Player {
     // Finds and keeps a move that is right (or wrong, when `wrong`); false when none is.
     bool Move(bool wrong)
     {
-        for (const std::vector<std::string>& keys : Candidates(game, wrong)) {
+        // In FIZZLETOP a shot beside the star on show buzzes as a wrong answer does but costs
+        // no chance: a wrong answer is the right move's column with the other side.
+        const bool flip = wrong && game == 4;
+        for (std::vector<std::string> keys : Candidates(game, wrong && !flip)) {
             Script trial = plan.script;
             for (const std::string& key : keys) trial.Key(key, game);
             Outcome o;
             if (!Replay(trial, o)) return false;
             if (o.trace.key_us.size() < trial.KeyLines()) continue;
-            const Verdict v = Judge(SoundsAfter(o.trace, plan.script.KeyLines()), game);
-            if (v == (wrong ? Verdict::Wrong : Verdict::Right)) {
-                plan.script = trial;
-                return true;
-            }
+            // What the move did: the sounds from its first key on (the run so far has sounded
+            // all it had to before the program looked for that key).
+            const Verdict v = Judge(SoundsAfter(o.trace, plan.script.KeyLines() + 1), game);
+            if (v != (wrong && !flip ? Verdict::Wrong : Verdict::Right)) continue;
+            if (flip) keys.back().assign(1, keys.back() == "," ? '.' : ',');
+            for (const std::string& key : keys) plan.script.Key(key, game);
+            return true;
         }
         return false;
     }
@@ -259,9 +264,9 @@ Plan PlayerPlan(uint64_t seed, const Settings& s, uint64_t& replays, std::string
         ++rounds.played;
         ++(lose ? rounds.lost : rounds.won);
         all_won = all_won && !lose;
-        // The end of a won round waits for a key, and so does DEEPWALLOW's lost one; the
-        // others start the next round at once.
-        if (!lose || game == 5) script.Key("space", game);
+        // The end of a won round waits for a key, and so do FIZZLETOP's and DEEPWALLOW's lost
+        // ones; the others start the next round at once.
+        if (!lose || game == 4 || game == 5) script.Key("space", game);
         if (scoring && r + 1 == to_play) {
             ++rounds.records;
             if (all_won) ++rounds.full_marks;
