@@ -76,7 +76,10 @@ int JournalCommand(const host::Options& options)
 std::string CommandLine(int argc, char** argv)
 {
     std::string line;
-    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
     return line;
 }
 #endif
