@@ -9,10 +9,8 @@
 namespace host {
 namespace {
 
-// The least lag: what a program sounds reaches the card about this much later.
-constexpr double MinLagUs = 20000;
 // Kept between the end of what a request renders and the moment it is made.
-constexpr double LagMarginUs = 3000;
+constexpr double LagMarginUs = 2000;
 // The card's clock is measured over about this long, so that requests that
 // come late or in bursts do not shake the pitch.
 constexpr double ForgetUs = 5e6;
@@ -39,15 +37,43 @@ constexpr double ClockKnownUs = 2e6;
 
 }  // namespace
 
+void QueuePolicy::Underrun(uint64_t now_us)
+{
+    const double now = static_cast<double>(now_us);
+    // The queue was halved too soon: the machine is still as busy as before.
+    if (!underrun_ && halved_at_us_ >= 0 && now - halved_at_us_ < calm_us_)
+        calm_us_ = std::min(LongestCalmUs, 2 * calm_us_);
+    underrun_ = true;
+    calm_since_us_ = now;
+}
+
+double QueuePolicy::WantedUs(uint64_t now_us) const
+{
+    if (underrun_) return std::min(CeilingUs, 2 * queue_us_);
+    if (static_cast<double>(now_us) - calm_since_us_ >= calm_us_)
+        return std::max(FloorUs, queue_us_ / 2);
+    return queue_us_;
+}
+
+void QueuePolicy::Applied(double queue_us, uint64_t now_us)
+{
+    halved_at_us_ = queue_us < queue_us_ ? static_cast<double>(now_us) : -1;
+    queue_us_ = queue_us;
+    underrun_ = false;
+    calm_since_us_ = static_cast<double>(now_us);
+}
+
 SpeakerStream::SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter,
-                             bool card_clock)
+                             bool card_clock, double queue_us, double known_rate_hz)
     : synth_(rate_hz, volume, cone_filter),
       nominal_us_per_frame_(1e6 / rate_hz),
       card_clock_(card_clock),
       buffer_frames_(std::max<size_t>(1, buffer_frames)),
-      us_per_frame_(nominal_us_per_frame_)
+      us_per_frame_(nominal_us_per_frame_),
+      queue_us_(queue_us),
+      known_us_per_frame_(known_rate_hz > 0 && card_clock ? 1e6 / known_rate_hz : 0)
 {
-    lag_us_ = std::max(MinLagUs, BufferUs() + LagMarginUs);
+    lag_us_ = BufferUs() + LagMarginUs;
 }
 
 void SpeakerStream::Push(uint64_t micros, uint16_t hz)
@@ -61,10 +87,37 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
     buffer_frames_ = std::max(buffer_frames_, frames);
     const double expected = mean_us_ + (frames_ - mean_frames_) * us_per_frame_;
     const double err = now - expected;
+    const double gap_us = tracking_ && !waited_ && !refilling_ ? GapUs(err) : 0;
     if (!tracking_) {
+        // Opened, the card may first fill its queue at once.
         tracking_ = true;
         mean_us_ = now;
         mean_frames_ = frames_;
+        refilling_ = true;
+        if (known_us_per_frame_ > 0) {
+            // The card's clock as measured before it was reopened, as a second
+            // of requests on that line, so that the first tones have their pitch.
+            const double n = 1e6 / BufferUs();
+            const double span = n * static_cast<double>(buffer_frames_);
+            weight_ = n;
+            mean_frames_ = frames_ - span / 2;
+            mean_us_ = now - span / 2 * known_us_per_frame_;
+            spread_ = n * span * span / 12;
+            covariance_ = spread_ * known_us_per_frame_;
+            us_per_frame_ = known_us_per_frame_;
+        }
+    } else if (waited_) {
+        // Woken from a wait, the card asks when the program next sounds: the
+        // line goes on from here.
+        mean_us_ += err;
+        refilling_ = true;
+    } else if (gap_us > 0) {
+        // The card ran dry and played a gap: its schedule is that much later
+        // from here on, and it fills its queue again.
+        underruns_.fetch_add(1);
+        last_underrun_us_.store(now_us);
+        mean_us_ += gap_us;
+        refilling_ = true;
     } else if (std::fabs(err) > std::max(ResyncUs, 2 * BufferUs())) {
         // The card slept or the machine stalled: the line goes on from here.
         mean_us_ += err;
@@ -77,8 +130,15 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
         refilling_ = now - last_us_ < BufferUs() / 2;
     } else {
         refilling_ = false;
-        if (!synth_.Quiet()) early_us_ = std::max(early_us_, -err);
+        early_us_ = std::max(early_us_, -err);
+        // Requests that come together are a burst.
+        burst_ = now - last_us_ < BufferUs() / 4 ? burst_ + 1 : 1;
+        longest_burst_ = std::max(longest_burst_, burst_);
+        recent_[recent_count_++ % recent_.size()] = {frames_, now};
     }
+    // The line moved: the requests before are no measure of lateness on it.
+    if (refilling_) recent_count_ = 0;
+    waited_ = false;
     last_us_ = now;
     // Weighted least squares, updated one request at a time.
     const double keep = std::exp(-static_cast<double>(frames) * us_per_frame_ / ForgetUs);
@@ -94,9 +154,30 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
                                    nominal_us_per_frame_ * (1 + MaxDrift));
     }
     card_us_ = mean_us_ + (frames_ - mean_frames_) * us_per_frame_;
-    early_us_ *= std::exp2(-static_cast<double>(frames) * us_per_frame_ / EarlyHalfLifeUs);
+    const double decay = std::exp2(-static_cast<double>(frames) * us_per_frame_ / EarlyHalfLifeUs);
+    early_us_ *= decay;
     frames_ += static_cast<double>(frames);
-    lag_us_ = std::max(MinLagUs, BufferUs() + early_us_ + LagMarginUs);
+    lag_us_ = BufferUs() + early_us_ + LagMarginUs;
+}
+
+double SpeakerStream::GapUs(double err_us) const
+{
+    // Only once the line has held for a while, so that the card's bursts are known.
+    if (queue_us_ <= 0 || recent_count_ < recent_.size()) return 0;
+    // How late this request is against the earliest of the recent ones: the
+    // card's own schedule, which a late thread only ever falls behind.
+    double earliest = err_us;
+    for (size_t i = 0; i < recent_.size(); ++i) {
+        const double err = recent_[i].second - (mean_us_ + (recent_[i].first - mean_frames_) *
+                                                               us_per_frame_);
+        earliest = std::min(earliest, err);
+    }
+    // What the card held when it asked: its queue, and at least the buffer it
+    // plays and the ones it asks for at once. A request later than that less
+    // its own buffer found the card dry.
+    const double holds_us =
+        std::max(queue_us_, static_cast<double>(longest_burst_ + 1) * BufferUs());
+    return std::max(0.0, err_us - earliest - (holds_us - BufferUs()));
 }
 
 void SpeakerStream::Fill(float* out, size_t frames, uint64_t now_us)
@@ -127,8 +208,10 @@ void SpeakerStream::Fill(float* out, size_t frames, uint64_t now_us)
 
 bool SpeakerStream::Idle()
 {
-    return faded_out_.load() ||
-           (frames_ * us_per_frame_ >= ClockKnownUs && synth_.Settled(IdleAfterMs));
+    const bool idle = faded_out_.load() ||
+                      (frames_ * us_per_frame_ >= ClockKnownUs && synth_.Settled(IdleAfterMs));
+    waited_ = waited_ || idle;
+    return idle;
 }
 
 }  // namespace host
