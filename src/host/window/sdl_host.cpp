@@ -386,7 +386,10 @@ void SdlHost::AdaptServerQueue(uint64_t now_us)
 
 void SdlHost::DisplayLost()
 {
-    if (audio_device_ != 0) FadeOutSound();
+    if (audio_device_ != 0) {
+        FadeOutSound();
+        CloseAudio();
+    }
     std::cout.flush();
     const char* display = std::getenv("DISPLAY");
     std::cerr << "gtn: the connection to the display" << (display != nullptr ? " " : "")
