@@ -34,6 +34,11 @@ constexpr double FadeOutMs = 4;
 // pauses between tones keep it awake.
 constexpr double IdleAfterMs = 1000;
 constexpr double ClockKnownUs = 2e6;
+// A request this close to finding the card dry counts as one that did: the
+// server's own timing is not ours to see, and a gap missed is heard again.
+constexpr double DryMarginUs = 1000;
+// Requests on the line before their lateness is judged against each other.
+constexpr size_t RecentForLateness = 8;
 
 }  // namespace
 
@@ -87,7 +92,7 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
     buffer_frames_ = std::max(buffer_frames_, frames);
     const double expected = mean_us_ + (frames_ - mean_frames_) * us_per_frame_;
     const double err = now - expected;
-    const double gap_us = tracking_ && !waited_ && !refilling_ ? GapUs(err) : 0;
+    const double gap_us = tracking_ && !waited_ && !refilling_ ? GapUs(now, err) : 0;
     if (!tracking_) {
         // Opened, the card may first fill its queue at once.
         tracking_ = true;
@@ -160,24 +165,31 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
     lag_us_ = BufferUs() + early_us_ + LagMarginUs;
 }
 
-double SpeakerStream::GapUs(double err_us) const
+double SpeakerStream::GapUs(double now_us, double err_us) const
 {
-    // Only once the line has held for a while, so that the card's bursts are known.
-    if (queue_us_ <= 0 || recent_count_ < recent_.size()) return 0;
-    // How late this request is against the earliest of the recent ones: the
-    // card's own schedule, which a late thread only ever falls behind.
+    if (queue_us_ <= 0) return 0;
+    // What the card held when it last asked: its queue, and at least the
+    // buffer it plays and the ones it asks for at once.
+    const double holds_us =
+        std::max(queue_us_, static_cast<double>(longest_burst_ + 1) * BufferUs()) -
+        DryMarginUs;
+    // Only once the line has held for a few requests, so that the card's
+    // bursts are known.
+    const size_t n = std::min(recent_count_, recent_.size());
+    if (n < RecentForLateness) return 0;
+    // Asked again later than all that lasts: it surely ran dry.
+    double gap_us = now_us - last_us_ - holds_us;
+    // How late this request is against the earliest of the recent ones (the
+    // card's own schedule, which a late thread only ever falls behind): later
+    // than what the card held less its own buffer found it dry.
     double earliest = err_us;
-    for (size_t i = 0; i < recent_.size(); ++i) {
-        const double err = recent_[i].second - (mean_us_ + (recent_[i].first - mean_frames_) *
-                                                               us_per_frame_);
+    for (size_t i = 0; i < n; ++i) {
+        const double err =
+            recent_[i].second - (mean_us_ + (recent_[i].first - mean_frames_) * us_per_frame_);
         earliest = std::min(earliest, err);
     }
-    // What the card held when it asked: its queue, and at least the buffer it
-    // plays and the ones it asks for at once. A request later than that less
-    // its own buffer found the card dry.
-    const double holds_us =
-        std::max(queue_us_, static_cast<double>(longest_burst_ + 1) * BufferUs());
-    return std::max(0.0, err_us - earliest - (holds_us - BufferUs()));
+    gap_us = std::max(gap_us, err_us - earliest - (holds_us - BufferUs()));
+    return std::max(0.0, gap_us);
 }
 
 void SpeakerStream::Fill(float* out, size_t frames, uint64_t now_us)

@@ -109,9 +109,10 @@ class SpeakerStream {
    private:
     // Follows the card's clock with the moment of this request.
     void Track(uint64_t now_us, size_t frames);
-    // How long the card has played a gap before a request `err_us` off the
-    // line, judged by the recent requests; 0 when it did not run dry.
-    double GapUs(double err_us) const;
+    // How long the card has played a gap before the request at `now_us`,
+    // `err_us` off the line, judged by the last and the recent requests; 0
+    // when it did not run dry.
+    double GapUs(double now_us, double err_us) const;
     double BufferUs() const { return static_cast<double>(buffer_frames_) * us_per_frame_; }
 
     SpeakerSynth synth_;

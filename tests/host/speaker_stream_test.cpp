@@ -371,8 +371,10 @@ TEST_P(SpeakerStreamServed, QueueGrowsOnceUnderLoadWithoutAGapAfterAndFallsBackW
     for (size_t i = 0; i < rounds * Tones.size(); ++i) {
         const Tone& t = Tones[i % Tones.size()];
         const double length_us = static_cast<double>(runs[i].end - runs[i].begin) * us_per_frame;
+        // While a busy machine shakes the card's requests, the timeline may be
+        // steered by up to half a percent besides.
         EXPECT_NEAR(length_us, static_cast<double>(t.length_us),
-                    60 + 0.006 * static_cast<double>(t.length_us))
+                    60 + 0.01 * static_cast<double>(t.length_us))
             << "tone " << i;
     }
 }

@@ -41,8 +41,8 @@ void SetWindowIcon(SDL_Window* window)
 }
 
 constexpr int AudioWantRateHz = 48000;
-// 5 ms at 48 kHz: the synthesizer keeps a little more than this behind the program.
-constexpr int AudioBufferFrames = 240;
+// 2.7 ms at 48 kHz: the synthesizer keeps a little more than this behind the program.
+constexpr int AudioBufferFrames = 128;
 // Silent this long, the sound card may be opened again with another server queue.
 constexpr uint64_t ReopenAfterSilenceUs = 200000;
 // The longest the end of the program waits for a tone to fade out and the
