@@ -69,16 +69,17 @@ void QueuePolicy::Applied(double queue_us, uint64_t now_us)
 }
 
 SpeakerStream::SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter,
-                             bool card_clock, double queue_us, double known_rate_hz)
+                             bool card_clock, double queue_us, CardHabits known)
     : synth_(rate_hz, volume, cone_filter),
       nominal_us_per_frame_(1e6 / rate_hz),
       card_clock_(card_clock),
       buffer_frames_(std::max<size_t>(1, buffer_frames)),
       us_per_frame_(nominal_us_per_frame_),
       queue_us_(queue_us),
-      known_us_per_frame_(known_rate_hz > 0 && card_clock ? 1e6 / known_rate_hz : 0)
+      longest_burst_(std::max(1, known.burst))
 {
-    lag_us_ = BufferUs() + LagMarginUs;
+    early_us_ = known.early_us;
+    lag_us_ = BufferUs() + early_us_ + LagMarginUs;
 }
 
 void SpeakerStream::Push(uint64_t micros, uint16_t hz)
@@ -99,18 +100,6 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
         mean_us_ = now;
         mean_frames_ = frames_;
         refilling_ = true;
-        if (known_us_per_frame_ > 0) {
-            // The card's clock as measured before it was reopened, as a second
-            // of requests on that line, so that the first tones have their pitch.
-            const double n = 1e6 / BufferUs();
-            const double span = n * static_cast<double>(buffer_frames_);
-            weight_ = n;
-            mean_frames_ = frames_ - span / 2;
-            mean_us_ = now - span / 2 * known_us_per_frame_;
-            spread_ = n * span * span / 12;
-            covariance_ = spread_ * known_us_per_frame_;
-            us_per_frame_ = known_us_per_frame_;
-        }
     } else if (waited_) {
         // Woken from a wait, the card asks when the program next sounds: the
         // line goes on from here.
@@ -174,9 +163,9 @@ double SpeakerStream::GapUs(double now_us, double err_us) const
         std::max(queue_us_, static_cast<double>(longest_burst_ + 1) * BufferUs()) -
         DryMarginUs;
     // Only once the line has held for a few requests, so that the card's
-    // bursts are known.
+    // bursts are known, and not while the card and the server are starting.
     const size_t n = std::min(recent_count_, recent_.size());
-    if (n < RecentForLateness) return 0;
+    if (n < RecentForLateness || frames_ * us_per_frame_ < ClockKnownUs) return 0;
     // Asked again later than all that lasts: it surely ran dry.
     double gap_us = now_us - last_us_ - holds_us;
     // How late this request is against the earliest of the recent ones (the

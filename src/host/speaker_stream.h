@@ -60,6 +60,13 @@ class QueuePolicy {
     double halved_at_us_ = -1;  // when the queue was last halved; -1: never
 };
 
+// What a stream learned of its card, for the stream that follows it on the
+// same card once that is reopened.
+struct CardHabits {
+    double early_us = 0;  // how much earlier than its line it has lately asked
+    int burst = 1;        // the most buffers it has asked for at once
+};
+
 // Feeds a sound card that asks for samples when it wants them: on time, late,
 // several buffers at once, in small or large buffers, and with a clock that
 // runs apart from ours. The card's clock is followed by a delay-locked loop
@@ -74,10 +81,9 @@ class SpeakerStream {
     // clock of its own (one that only writes a file) is taken to run at its rate.
     // `queue_us` is what the sound server keeps queued beyond the buffer
     // being filled, when the host knows it (0: unknown, no underruns counted).
-    // `known_rate_hz` is the card's rate as a stream before this one measured
-    // it (0: not known).
+    // `known` is what a stream before this one learned of the card.
     SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter,
-                  bool card_clock = true, double queue_us = 0, double known_rate_hz = 0);
+                  bool card_clock = true, double queue_us = 0, CardHabits known = {});
 
     // The speaker sounds `hz` (0: silent) from `micros` on, on the program's clock.
     // Any thread.
@@ -105,6 +111,8 @@ class SpeakerStream {
     double LagUs() const { return lag_us_; }
     // The card's rate as measured on the program's clock.
     double MeasuredRateHz() const { return 1e6 / us_per_frame_; }
+    // What the stream has learned of its card; only while the card is not asking.
+    CardHabits Habits() const { return {early_us_, longest_burst_}; }
 
    private:
     // Follows the card's clock with the moment of this request.
@@ -145,7 +153,6 @@ class SpeakerStream {
     size_t recent_count_ = 0;
     int burst_ = 0;
     int longest_burst_ = 1;
-    const double known_us_per_frame_;
     bool waited_ = false;  // the card was told it may wait
     std::atomic<uint32_t> underruns_{0};
     std::atomic<uint64_t> last_underrun_us_{0};

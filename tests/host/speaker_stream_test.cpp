@@ -261,11 +261,11 @@ Served Serve(const ServedCard& card)
     const double us_per_frame = 1e6 / (RateHz * (1 + card.drift));
     const double buffer_us = static_cast<double>(card.buffer_frames) * us_per_frame;
     std::unique_ptr<host::SpeakerStream> stream;
-    // The card opened again, as the host does, with its clock as measured so far.
+    // The card opened again, as the host does, with what was learned of it so far.
     auto open = [&] {
         return std::make_unique<host::SpeakerStream>(RateHz, card.buffer_frames, 1, false, true,
                                                      policy.QueueUs(),
-                                                     stream ? stream->MeasuredRateHz() : 0);
+                                                     stream ? stream->Habits() : host::CardHabits{});
     };
     stream = open();
     uint32_t underruns_seen = 0;
@@ -320,6 +320,7 @@ Served Serve(const ServedCard& card)
         const double wanted = policy.WantedUs(static_cast<uint64_t>(now_us));
         if (wanted != policy.QueueUs() && silent_since(next_change, now_us)) {
             if (wanted > policy.QueueUs()) served.growths_us.push_back(now_us);
+
             policy.Applied(wanted, static_cast<uint64_t>(now_us));
             // A new card: what the old one held (silence) is gone.
             stream = open();
@@ -371,10 +372,8 @@ TEST_P(SpeakerStreamServed, QueueGrowsOnceUnderLoadWithoutAGapAfterAndFallsBackW
     for (size_t i = 0; i < rounds * Tones.size(); ++i) {
         const Tone& t = Tones[i % Tones.size()];
         const double length_us = static_cast<double>(runs[i].end - runs[i].begin) * us_per_frame;
-        // While a busy machine shakes the card's requests, the timeline may be
-        // steered by up to half a percent besides.
         EXPECT_NEAR(length_us, static_cast<double>(t.length_us),
-                    60 + 0.01 * static_cast<double>(t.length_us))
+                    60 + 0.006 * static_cast<double>(t.length_us))
             << "tone " << i;
     }
 }

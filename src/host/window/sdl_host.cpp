@@ -41,8 +41,9 @@ void SetWindowIcon(SDL_Window* window)
 }
 
 constexpr int AudioWantRateHz = 48000;
-// 2.7 ms at 48 kHz: the synthesizer keeps a little more than this behind the program.
-constexpr int AudioBufferFrames = 128;
+// 3 ms at 48 kHz (a whole number of milliseconds, which SDL's file and dummy drivers can
+// keep): the synthesizer keeps a little more than this behind the program.
+constexpr int AudioBufferFrames = 144;
 // Silent this long, the sound card may be opened again with another server queue.
 constexpr uint64_t ReopenAfterSilenceUs = 200000;
 // The longest the end of the program waits for a tone to fade out and the
@@ -369,7 +370,6 @@ void SdlHost::AdaptServerQueue(uint64_t now_us)
     if (wanted == queue_policy_.QueueUs() || sounding_ ||
         now_us < last_change_us_ + ReopenAfterSilenceUs)
         return;
-    const double rate_hz = stream.MeasuredRateHz();
     // The audio thread is running or asleep in the callback; either way it
     // returns to SDL at once, which then stops it within a buffer or two.
     {
@@ -379,9 +379,10 @@ void SdlHost::AdaptServerQueue(uint64_t now_us)
     audio_->wake.notify_one();
     SDL_CloseAudioDevice(audio_device_);
     audio_device_ = 0;
+    const CardHabits habits = audio_->stream->Habits();
     audio_.reset();
     queue_policy_.Applied(wanted, now_us);
-    OpenAudio(rate_hz);
+    OpenAudio(habits);
 }
 
 void SdlHost::DisplayLost()
@@ -471,7 +472,7 @@ void SdlHost::CatchLostDisplay()
     }
 }
 
-void SdlHost::OpenAudio(double known_rate_hz)
+void SdlHost::OpenAudio(CardHabits known)
 {
     SilenceAlsaComplaints();
     // The sound server keeps the queue the latency policy asks for (see
@@ -503,7 +504,7 @@ void SdlHost::OpenAudio(double known_rate_hz)
     underruns_seen_ = 0;
     audio_->stream.emplace(have.freq, have.samples, static_cast<float>(volume_) / 100, cone_,
                            driver != "disk" && driver != "dummy",
-                           adapt_queue_ ? queue_policy_.QueueUs() : 0, known_rate_hz);
+                           adapt_queue_ ? queue_policy_.QueueUs() : 0, known);
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 

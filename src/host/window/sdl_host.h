@@ -86,8 +86,8 @@ class SdlHost : public platform::Host {
     // A broken X connection ends the run through DisplayLost.
     void CatchLostDisplay();
     // Opens the sound card with the server queue the policy asks for;
-    // `known_rate_hz` is its rate as measured before it was last closed.
-    void OpenAudio(double known_rate_hz = 0);
+    // `known` is what the stream before learned of the card, when it is reopened.
+    void OpenAudio(CardHabits known = {});
     // Fades out what sounds and lets the card play the fade.
     void FadeOutSound();
     void CloseAudio();
