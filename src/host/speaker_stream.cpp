@@ -32,7 +32,7 @@ constexpr double FadeOutMs = 4;
 // been measured for a while, so that the first tones have their pitch. A
 // card woken takes a buffer or two longer to play the next tone, so short
 // pauses between tones keep it awake.
-constexpr double IdleAfterMs = 1000;
+constexpr double IdleAfterMs = 3000;
 constexpr double ClockKnownUs = 2e6;
 // A request this close to finding the card dry counts as one that did: the
 // server's own timing is not ours to see, and a gap missed is heard again.
@@ -42,8 +42,9 @@ constexpr size_t RecentForLateness = 8;
 
 }  // namespace
 
-void QueuePolicy::Underrun(uint64_t now_us)
+void QueuePolicy::Underrun(uint64_t now_us, double gap_us)
 {
+    gap_us_ = std::max(gap_us_, gap_us);
     const double now = static_cast<double>(now_us);
     // The queue was halved too soon: the machine is still as busy as before.
     if (!underrun_ && halved_at_us_ >= 0 && now - halved_at_us_ < calm_us_)
@@ -54,7 +55,11 @@ void QueuePolicy::Underrun(uint64_t now_us)
 
 double QueuePolicy::WantedUs(uint64_t now_us) const
 {
-    if (underrun_) return std::min(CeilingUs, 2 * queue_us_);
+    if (underrun_) {
+        double wanted = 2 * queue_us_;
+        while (wanted < queue_us_ + gap_us_ && wanted < CeilingUs) wanted *= 2;
+        return std::min(CeilingUs, wanted);
+    }
     if (static_cast<double>(now_us) - calm_since_us_ >= calm_us_)
         return std::max(FloorUs, queue_us_ / 2);
     return queue_us_;
@@ -65,6 +70,7 @@ void QueuePolicy::Applied(double queue_us, uint64_t now_us)
     halved_at_us_ = queue_us < queue_us_ ? static_cast<double>(now_us) : -1;
     queue_us_ = queue_us;
     underrun_ = false;
+    gap_us_ = 0;
     calm_since_us_ = static_cast<double>(now_us);
 }
 
@@ -93,7 +99,7 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
     buffer_frames_ = std::max(buffer_frames_, frames);
     const double expected = mean_us_ + (frames_ - mean_frames_) * us_per_frame_;
     const double err = now - expected;
-    const double gap_us = tracking_ && !waited_ && !refilling_ ? GapUs(now, err) : 0;
+    const double gap_us = tracking_ && !waited_ ? GapUs(now, err) : 0;
     if (!tracking_) {
         // Opened, the card may first fill its queue at once.
         tracking_ = true;
@@ -110,6 +116,10 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
         // from here on, and it fills its queue again.
         underruns_.fetch_add(1);
         last_underrun_us_.store(now_us);
+        const auto gap = static_cast<uint64_t>(gap_us);
+        uint64_t longest = longest_gap_us_.load();
+        while (gap > longest && !longest_gap_us_.compare_exchange_weak(longest, gap)) {
+        }
         mean_us_ += gap_us;
         refilling_ = true;
     } else if (std::fabs(err) > std::max(ResyncUs, 2 * BufferUs())) {
@@ -162,15 +172,17 @@ double SpeakerStream::GapUs(double now_us, double err_us) const
     const double holds_us =
         std::max(queue_us_, static_cast<double>(longest_burst_ + 1) * BufferUs()) -
         DryMarginUs;
-    // Only once the line has held for a few requests, so that the card's
-    // bursts are known, and not while the card and the server are starting.
-    const size_t n = std::min(recent_count_, recent_.size());
-    if (n < RecentForLateness || frames_ * us_per_frame_ < ClockKnownUs) return 0;
-    // Asked again later than all that lasts: it surely ran dry.
+    // Not while the card and the server are starting, and its bursts are not known.
+    if (frames_ * us_per_frame_ < ClockKnownUs) return 0;
+    // Asked again later than all that lasts: it surely ran dry. This holds
+    // also while it refills its queue after a wait.
     double gap_us = now_us - last_us_ - holds_us;
     // How late this request is against the earliest of the recent ones (the
     // card's own schedule, which a late thread only ever falls behind): later
-    // than what the card held less its own buffer found it dry.
+    // than what the card held less its own buffer found it dry. Only once the
+    // line has held for a few requests.
+    const size_t n = refilling_ ? 0 : std::min(recent_count_, recent_.size());
+    if (n < RecentForLateness) return std::max(0.0, gap_us);
     double earliest = err_us;
     for (size_t i = 0; i < n; ++i) {
         const double err =

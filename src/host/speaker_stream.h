@@ -12,7 +12,8 @@
 // - The server's queue starts at its floor, QueuePolicy::FloorUs (10 ms). A
 //   request for samples that comes later than the queue could cover is an
 //   underrun (the card ran dry and played a gap); after one the queue doubles,
-//   up to QueuePolicy::CeilingUs (160 ms). After QueuePolicy::CalmUs (30 s)
+//   up to QueuePolicy::CeilingUs (160 ms); a gap longer than the queue grows
+//   it at once by as many doublings as cover the gap. After QueuePolicy::CalmUs (30 s)
 //   without one it halves again, down to the floor. A halving that an
 //   underrun follows within the calm stretch doubles the stretch the next
 //   halving waits for (up to QueuePolicy::LongestCalmUs), so a machine that
@@ -45,8 +46,8 @@ class QueuePolicy {
 
     // The queue the card has now.
     double QueueUs() const { return queue_us_; }
-    // The card ran dry at `now_us`.
-    void Underrun(uint64_t now_us);
+    // The card ran dry at `now_us`, for `gap_us` at the longest.
+    void Underrun(uint64_t now_us, double gap_us = 0);
     // The queue the card should have at `now_us`.
     double WantedUs(uint64_t now_us) const;
     // The card has been given the queue `queue_us` at `now_us`.
@@ -55,6 +56,7 @@ class QueuePolicy {
    private:
     double queue_us_ = FloorUs;
     bool underrun_ = false;     // since the queue was last set
+    double gap_us_ = 0;         // the longest gap since the queue was last set
     double calm_since_us_ = 0;  // the last underrun or change of the queue
     double calm_us_ = CalmUs;   // how long a calm stretch halves the queue
     double halved_at_us_ = -1;  // when the queue was last halved; -1: never
@@ -100,6 +102,8 @@ class SpeakerStream {
     // the program's clock. Any thread.
     uint32_t Underruns() const { return underruns_.load(); }
     uint64_t LastUnderrunUs() const { return last_underrun_us_.load(); }
+    // The longest gap the card has played since it was last asked; taken, it starts again.
+    double TakeLongestGapUs() { return static_cast<double>(longest_gap_us_.exchange(0)); }
 
     // Fades the sound out over a few milliseconds from the next Fill on, for
     // good. Any thread.
@@ -156,6 +160,7 @@ class SpeakerStream {
     bool waited_ = false;  // the card was told it may wait
     std::atomic<uint32_t> underruns_{0};
     std::atomic<uint64_t> last_underrun_us_{0};
+    std::atomic<uint64_t> longest_gap_us_{0};
 
     std::atomic<bool> fade_out_asked_{false};
     std::atomic<bool> faded_out_{false};

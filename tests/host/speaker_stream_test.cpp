@@ -315,7 +315,7 @@ Served Serve(const ServedCard& card)
         // The host's part, between the program's polls.
         if (stream->Underruns() > underruns_seen) {
             underruns_seen = stream->Underruns();
-            policy.Underrun(stream->LastUnderrunUs());
+            policy.Underrun(stream->LastUnderrunUs(), stream->TakeLongestGapUs());
         }
         const double wanted = policy.WantedUs(static_cast<uint64_t>(now_us));
         if (wanted != policy.QueueUs() && silent_since(next_change, now_us)) {

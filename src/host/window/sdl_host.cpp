@@ -360,10 +360,10 @@ void SdlHost::CloseAudio()
 void SdlHost::AdaptServerQueue(uint64_t now_us)
 {
     if (!audio_ || !adapt_queue_) return;
-    const SpeakerStream& stream = *audio_->stream;
+    SpeakerStream& stream = *audio_->stream;
     if (stream.Underruns() != underruns_seen_) {
         underruns_seen_ = stream.Underruns();
-        queue_policy_.Underrun(stream.LastUnderrunUs());
+        queue_policy_.Underrun(stream.LastUnderrunUs(), stream.TakeLongestGapUs());
     }
     const double wanted = queue_policy_.WantedUs(now_us);
     // Never while a tone sounds or may still be on its way to the card.
