@@ -208,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Card{"SleepsClockFastLate", 1024, 0.03, 5000, 1, true}),
     [](const ::testing::TestParamInfo<Card>& info) { return info.param.name; });
 
+TEST(QueuePolicy, DoublesAfterAnUnderrunCoversALongGapAndHalvesAfterACalmStretch)
+{
+    using host::QueuePolicy;
+    constexpr uint64_t S = 1000000;
+    QueuePolicy policy;
+    EXPECT_EQ(policy.QueueUs(), QueuePolicy::FloorUs);
+    EXPECT_EQ(policy.WantedUs(100 * S), QueuePolicy::FloorUs);  // no halving below the floor
+
+    policy.Underrun(1 * S, 3000);
+    EXPECT_EQ(policy.WantedUs(1 * S), 20000);
+    policy.Applied(20000, 2 * S);
+    // A gap of 50 ms at a 20 ms queue: doubled until the queue covers it.
+    policy.Underrun(3 * S, 50000);
+    EXPECT_EQ(policy.WantedUs(3 * S), 80000);
+    policy.Applied(80000, 4 * S);
+    policy.Underrun(5 * S, 400000);
+    EXPECT_EQ(policy.WantedUs(5 * S), QueuePolicy::CeilingUs);
+    policy.Applied(QueuePolicy::CeilingUs, 6 * S);
+    policy.Underrun(7 * S);
+    EXPECT_EQ(policy.WantedUs(7 * S), QueuePolicy::CeilingUs);
+    policy.Applied(QueuePolicy::CeilingUs, 8 * S);
+
+    // Calm for 30 s since the last change: halved, and again 30 s later.
+    EXPECT_EQ(policy.WantedUs(37 * S), QueuePolicy::CeilingUs);
+    EXPECT_EQ(policy.WantedUs(38 * S), 80000);
+    policy.Applied(80000, 38 * S);
+    EXPECT_EQ(policy.WantedUs(67 * S), 80000);
+    EXPECT_EQ(policy.WantedUs(68 * S), 40000);
+    policy.Applied(40000, 68 * S);
+    // An underrun soon after a halving: grown again, and the next halving
+    // waits twice as long.
+    policy.Underrun(70 * S);
+    EXPECT_EQ(policy.WantedUs(70 * S), 80000);
+    policy.Applied(80000, 71 * S);
+    EXPECT_EQ(policy.WantedUs(101 * S), 80000);
+    EXPECT_EQ(policy.WantedUs(130 * S), 80000);
+    EXPECT_EQ(policy.WantedUs(131 * S), 40000);
+}
+
 // A sound card behind a sound server, as the window has it: the server keeps
 // up to a queue of samples (never less than the buffer it plays and the ones
 // it asks for), asks for `burst` buffers whenever it has room for them, and
