@@ -99,7 +99,7 @@ void SpeakerStream::Track(uint64_t now_us, size_t frames)
     buffer_frames_ = std::max(buffer_frames_, frames);
     const double expected = mean_us_ + (frames_ - mean_frames_) * us_per_frame_;
     const double err = now - expected;
-    const double gap_us = tracking_ && !waited_ ? GapUs(now, err) : 0;
+    const double gap_us = tracking_ && !waited_ && !refilling_ ? GapUs(now, err) : 0;
     if (!tracking_) {
         // Opened, the card may first fill its queue at once.
         tracking_ = true;
@@ -174,14 +174,13 @@ double SpeakerStream::GapUs(double now_us, double err_us) const
         DryMarginUs;
     // Not while the card and the server are starting, and its bursts are not known.
     if (frames_ * us_per_frame_ < ClockKnownUs) return 0;
-    // Asked again later than all that lasts: it surely ran dry. This holds
-    // also while it refills its queue after a wait.
+    // Asked again later than all that lasts: it surely ran dry.
     double gap_us = now_us - last_us_ - holds_us;
     // How late this request is against the earliest of the recent ones (the
     // card's own schedule, which a late thread only ever falls behind): later
     // than what the card held less its own buffer found it dry. Only once the
     // line has held for a few requests.
-    const size_t n = refilling_ ? 0 : std::min(recent_count_, recent_.size());
+    const size_t n = std::min(recent_count_, recent_.size());
     if (n < RecentForLateness) return std::max(0.0, gap_us);
     double earliest = err_us;
     for (size_t i = 0; i < n; ++i) {
