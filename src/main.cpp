@@ -92,6 +92,9 @@ int main(int argc, char** argv)
     const auto options = host::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::cerr << error << '\n';
+#ifdef __EMSCRIPTEN__
+        host::ShowRefusedAddress(error);
+#endif
         return 2;
     }
     if (options->help) {
@@ -113,6 +116,8 @@ int main(int argc, char** argv)
     code = RunSystem(
         web, *options,
         options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
+    std::cout.flush();
+    web.ShowToTheEnd();
 #else
     if (options->headless) {
         auto steps = host::LoadKeyScript(options->keys, error);
