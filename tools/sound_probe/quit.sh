@@ -3,8 +3,9 @@
 T=$(cd "$(dirname "$0")" && pwd)
 RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here
 export DISPLAY=${DISPLAY:-:130} PULSE_SERVER=unix:$RUN/native
-for how in close TERM INT HUP; do
+for how in ${HOWS:-close TERM INT HUP}; do
   for rep in 1 2 3; do
+    sleep 0.5  # the last window gone first, so that the next one is found
     "$@" > $RUN/q.out 2> $RUN/q.err &
     pid=$!
     $T/xprobe find GLIMP-TORVA-NESK 5000 > $RUN/win
