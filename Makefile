@@ -1,5 +1,6 @@
 # The two commands: `make play` and `make test`. Both install what a fresh Debian machine lacks.
-PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libgtest-dev \
+            libgmock-dev libbenchmark-dev
 PRESET ?= default
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

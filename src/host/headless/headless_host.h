@@ -20,7 +20,8 @@ namespace host {
 
 // One step of the key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later };
+    // End: the window's ways out, its close and Ctrl+Alt+Q: the host ends the run with code 0.
+    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later, End };
     Kind kind = Kind::Key;
     platform::BiosKey key;  // Key
     uint8_t shift_bit = 0;  // ShiftDown, ShiftUp
