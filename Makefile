@@ -6,7 +6,8 @@ BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install deb deb-check clean web web-serve soak fuzz
+.PHONY: play test deps build asan install uninstall deb deb-check release clean web web-serve soak \
+        fuzz
 
 # The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
 WEB_PACKAGES := emscripten chromium
@@ -44,10 +45,14 @@ fuzz: deps
 	./build/fuzz/fuzz/gtn_fuzz_parsers -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=build/fuzz/found/ build/fuzz/corpus
 
-# Installs the program, its menu entry, icons and manual page under PREFIX.
+# Installs the program (stripped), its menu entry, icons and manual page under PREFIX: the
+# program in PREFIX/bin, or /usr/games for PREFIX=/usr. `make uninstall` takes away what the last
+# install put there, files and the folders it made, from the list the install kept in $(BUILD).
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+uninstall:
+	cmake -DBUILD=$(BUILD) -P package/uninstall.cmake
 
 # The Debian package, in build/<preset>/deb/, and its check.
 deb deb-check: PACKAGES += dpkg-dev desktop-file-utils man-db lintian

@@ -113,6 +113,13 @@ void ReadTable(const std::string& path, const toml::table& table, SettingsFile& 
     for (const Entry& e : entries) {
         const auto named = std::find_if(names.begin(), names.end(),
                                         [&](const SettingName& s) { return s.name == e.key; });
+        if (e.value->is_table()) {
+            problems.emplace_back(
+                e.line, Problem(path, e.line, e.key,
+                                "a table: settings stand at the top of the file, before any "
+                                "[table], and the table's keys are ignored with it"));
+            continue;
+        }
         if (named == names.end()) {
             problems.emplace_back(
                 e.line,
