@@ -6,7 +6,7 @@ BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install uninstall deb deb-check release clean web web-serve soak \
+.PHONY: play test deps build asan install uninstall install-check deb deb-check release clean web web-serve soak \
         fuzz
 
 # The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
@@ -53,6 +53,10 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 uninstall:
 	cmake -DBUILD=$(BUILD) -P package/uninstall.cmake
+# A ~/.local install in a scratch home, its PATH and menu entry, and its uninstall.
+install-check: PACKAGES += desktop-file-utils file
+install-check: build
+	package/check_install.sh $(PRESET)
 
 # The Debian package, in build/<preset>/deb/, and its check.
 deb deb-check: PACKAGES += dpkg-dev desktop-file-utils man-db lintian
@@ -60,6 +64,13 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 deb-check: deb
 	package/check_package.sh $(BUILD)/deb/glimp-torva-nesk_1.5_*.deb
+
+# The release folder, dist/: the .deb, the .rpm, the page's zip, the source tarball and their
+# SHA256SUMS; then each is unpacked and what can run is run (package/check_release.sh).
+release: PACKAGES += dpkg-dev rpm git file
+release: build web
+	package/make_release.sh $(BUILD)
+	package/check_release.sh dist
 
 build: deps
 	cmake --preset $(PRESET) >/dev/null
@@ -90,4 +101,4 @@ web-serve: web
 	node tests/web/serve.mjs build/web $(PORT)
 
 clean:
-	rm -rf build
+	rm -rf build dist
