@@ -18,11 +18,14 @@ echo "SHA256SUMS: the four files match"
 
 # The Debian package, installed with dpkg into an empty root of its own, and removed.
 deb=$(ls "$dist"/*.deb)
-dpkg-deb -c "$deb" | grep -q '\./usr/games/gtn$' || fail "the package has no /usr/games/gtn"
+dpkg-deb -c "$deb" >"$scratch/deb.list"
+grep -q '\./usr/games/gtn$' "$scratch/deb.list" || fail "the package has no /usr/games/gtn"
 root=$scratch/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --force-script-chrootless --force-not-root -i "$deb" >/dev/null
+# Its libraries are the machine's own, not in the scratch root: dpkg is told to go on without.
+dpkg --root="$root" --force-depends --force-script-chrootless --force-not-root -i "$deb" \
+    >/dev/null 2>"$scratch/dpkg.err" || { cat "$scratch/dpkg.err"; fail "dpkg -i"; }
 [ "$("$root/usr/games/gtn" --version)" = "$want" ] || fail "the installed gtn --version"
 grep -q "^Exec=/usr/games/gtn$" "$root/usr/share/applications/glimp-torva-nesk.desktop" ||
     fail "the package's desktop entry does not start /usr/games/gtn"
@@ -34,13 +37,14 @@ code=$?
 set -e
 [ "$code" = 3 ] && grep -q BLIMPOLA "$scratch/shots/menu.txt" || fail "the installed gtn's headless run"
 dpkg --root="$root" --force-script-chrootless --force-not-root -r glimp-torva-nesk >/dev/null
-left=$(find "$root/usr" -type f 2>/dev/null | wc -l)
+left=$(find "$root" -path "$root/var" -prune -o -type f -print | wc -l)
 [ "$left" = 0 ] || fail "removing the package left $left files"
 echo "deb: installed into a scratch root, runs, removed without a trace"
 
 # The RPM: its files, its licence, and its program unpacked and run.
 rpm=$(ls "$dist"/*.rpm)
-rpm -qlp "$rpm" 2>/dev/null | grep -qx /usr/bin/gtn || fail "the RPM has no /usr/bin/gtn"
+rpm -qlp "$rpm" >"$scratch/rpm.list" 2>/dev/null
+grep -qx /usr/bin/gtn "$scratch/rpm.list" || fail "the RPM has no /usr/bin/gtn"
 [ "$(rpm -qp --queryformat '%{LICENSE}' "$rpm" 2>/dev/null)" = "GPL-3.0-or-later" ] ||
     fail "the RPM's License field"
 mkdir "$scratch/rpm"
@@ -48,7 +52,7 @@ rpm2archive - <"$rpm" | tar xzf - -C "$scratch/rpm"
 [ "$("$scratch/rpm/usr/bin/gtn" --version)" = "$want" ] || fail "the RPM's gtn --version"
 grep -q "^Exec=/usr/bin/gtn$" "$scratch/rpm/usr/share/applications/glimp-torva-nesk.desktop" ||
     fail "the RPM's desktop entry does not start /usr/bin/gtn"
-echo "rpm: $(rpm -qlp "$rpm" 2>/dev/null | wc -l) files, License GPL-3.0-or-later, its gtn runs"
+echo "rpm: $(wc -l <"$scratch/rpm.list") files, License GPL-3.0-or-later, its gtn runs"
 
 # The page: the served folder, the single file, START-HERE.html.
 zip=$(ls "$dist"/*-page.zip)
