@@ -212,6 +212,14 @@ std::vector<SettingName> SettingNames()
     return names;
 }
 
+std::string SettingNameList()
+{
+    std::string list;
+    for (const SettingName& n : SettingNames())
+        list += (list.empty() ? "" : ", ") + std::string(n.name);
+    return list;
+}
+
 std::string SettingArgument(std::string_view name, std::string_view value)
 {
     return "--" + std::string(name) + "=" + std::string(value);
@@ -294,6 +302,13 @@ std::string HelpText()
         text += o.text;
         text += '\n';
     }
+    text += "\n"
+            "Settings files set these as name = value, in TOML:\n  " +
+            SettingNameList() +
+            "\n"
+            "/etc/glimp-torva-nesk/settings.toml for the machine, and\n"
+            "~/.config/glimp-torva-nesk/settings.toml for the user, which wins over it; the\n"
+            "command line wins over both (gtn --settings shows them).\n";
     return text;
 }
 

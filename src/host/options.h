@@ -69,6 +69,9 @@ struct SettingName {
 // The settable options, in the table's order.
 std::vector<SettingName> SettingNames();
 
+// Their names as a list for a message: "display, scale, ...".
+std::string SettingNameList();
+
 // The command-line argument that sets a setting: "--scale=2", "--mute=false".
 std::string SettingArgument(std::string_view name, std::string_view value);
 

@@ -86,13 +86,6 @@ std::optional<std::string> Argument(const SettingName& setting, const toml::node
     return arg;
 }
 
-std::string SettingList()
-{
-    std::string list;
-    for (const SettingName& s : SettingNames()) list += (list.empty() ? "" : ", ") + std::string(s.name);
-    return list;
-}
-
 // Each problem with its line, so that a file's problems come out in the order of its lines.
 using LineProblems = std::vector<std::pair<std::size_t, std::string>>;
 
@@ -123,7 +116,7 @@ void ReadTable(const std::string& path, const toml::table& table, SettingsFile& 
         if (named == names.end()) {
             problems.emplace_back(
                 e.line,
-                Problem(path, e.line, e.key, "no such setting (there are " + SettingList() + ")"));
+                Problem(path, e.line, e.key, "no such setting (there are " + SettingNameList() + ")"));
             continue;
         }
         std::string what;
