@@ -2,6 +2,7 @@
 #include "host/window/settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder of its own for each scratch: ctest runs the tests side by side, one process each.
 struct SettingsScratch {
-    SettingsScratch() : dir(fs::temp_directory_path() / "gtn_settings_test")
+    SettingsScratch()
+        : dir(fs::temp_directory_path() /
+              ("gtn_settings_test_" + std::to_string(getpid()) + "_" + std::to_string(++made)))
     {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -31,6 +35,7 @@ struct SettingsScratch {
         EXPECT_TRUE(loaded.has_value()) << error;
         return loaded ? *loaded : host::LoadedOptions{};
     }
+    static inline int made = 0;
     fs::path dir;
     host::SettingsPaths paths;
 };
