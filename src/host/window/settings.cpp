@@ -19,9 +19,10 @@ constexpr std::string_view SettingsName = "settings.toml";
 // A settings file is a dozen lines; anything this large is something else.
 constexpr std::uintmax_t LargestFileBytes = 64 * 1024;
 
+// FILE:LINE, on one line whatever the path holds.
 std::string Where(const std::string& path, std::size_t line)
 {
-    return path + ":" + std::to_string(line);
+    return Printable(path) + ":" + std::to_string(line);
 }
 
 std::string Problem(const std::string& path, std::size_t line, std::string_view key,
@@ -154,7 +155,8 @@ SettingsFile ReadSettingsFile(const std::string& path)
     if (!std::filesystem::exists(status)) return file;
     file.found = true;
     auto refuse = [&](const std::string& why) {
-        file.problems.push_back("gtn: " + path + ": " + why + "; its settings are ignored");
+        file.problems.push_back("gtn: " + Printable(path) + ": " + why +
+                                "; its settings are ignored");
         return file;
     };
     if (!std::filesystem::is_regular_file(status)) return refuse("not a file");
@@ -187,7 +189,7 @@ SettingsFile ReadSettingsFile(const std::string& path)
         }
     }
     for (auto& p : problems) file.problems.push_back(std::move(p.second));
-    file.problems.push_back("gtn: " + path + ": not TOML; its settings are ignored");
+    file.problems.push_back("gtn: " + Printable(path) + ": not TOML; its settings are ignored");
     return file;
 }
 
@@ -210,7 +212,7 @@ std::optional<LoadedOptions> LoadOptions(const std::vector<std::string>& args,
             given.insert(given.end(), file.options.begin(), file.options.end());
             loaded.problems.insert(loaded.problems.end(), file.problems.begin(),
                                    file.problems.end());
-            header += (first ? "" : ", ") + path + (file.found ? "" : " (not there)");
+            header += (first ? "" : ", ") + Printable(path) + (file.found ? "" : " (not there)");
             first = false;
         }
         header += ", the command line.\n";
