@@ -2,9 +2,10 @@
 // runner captures, tones reach the audio graph, the browser's own keys stay out, no errors.
 // node page_test.mjs PAGE_DIR GTN   (GTN: the headless runner, for the reference captures)
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
+import { FindChromium } from './chromium.mjs';
 import { Serve } from './serve.mjs';
 
 const [pageDir, gtn] = process.argv.slice(2);
@@ -27,17 +28,6 @@ function Check(name, ok, detail = '') {
   if (ok) ++passed;
   else ++failed;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
-}
-
-// The browser on PATH (or in CHROMIUM), never one of the automation package's own.
-function FindChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      try {
-        if (statSync(join(dir, name)).isFile()) return join(dir, name);
-      } catch {}
-  throw new Error('no chromium on PATH');
 }
 
 // The same screens from the headless runner: one folder a display.

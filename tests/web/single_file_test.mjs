@@ -1,21 +1,11 @@
 // The release's single-file page, opened from file:// as from a share or a USB stick: it loads
 // nothing beside itself, shows the title screen, goes on to the program menu with Space, and
 // logs no error. Usage: node single_file_test.mjs PAGE.html
-import { statSync } from 'node:fs';
-import { delimiter, join, resolve } from 'node:path';
+import { resolve } from 'node:path';
+import { FindChromium } from './chromium.mjs';
 
 const file = resolve(process.argv[2] || '');
 const { chromium } = await import('playwright-core');
-
-function FindChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      try {
-        if (statSync(join(dir, name)).isFile()) return join(dir, name);
-      } catch {}
-  throw new Error('no chromium on PATH');
-}
 
 let failed = 0;
 function Check(name, ok, detail = '') {
