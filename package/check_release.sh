@@ -16,10 +16,11 @@ want="GLIMP-TORVA-NESK v$version"
 [ "$(wc -l <"$dist/SHA256SUMS")" = 4 ] || fail "SHA256SUMS does not name the four files"
 echo "SHA256SUMS: the four files match"
 
-# The Debian package, installed with dpkg into an empty root of its own, and removed.
+# The Debian package: what package/check_package.sh checks (its files with dpkg-deb -c, the
+# desktop entry, the manual page, lintian, the program run), then installed with dpkg into an
+# empty root of its own and removed again.
 deb=$(ls "$dist"/*.deb)
-dpkg-deb -c "$deb" >"$scratch/deb.list"
-grep -q '\./usr/games/gtn$' "$scratch/deb.list" || fail "the package has no /usr/games/gtn"
+package/check_package.sh "$deb" >/dev/null
 root=$scratch/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
@@ -27,15 +28,6 @@ touch "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-depends --force-script-chrootless --force-not-root -i "$deb" \
     >/dev/null 2>"$scratch/dpkg.err" || { cat "$scratch/dpkg.err"; fail "dpkg -i"; }
 [ "$("$root/usr/games/gtn" --version)" = "$want" ] || fail "the installed gtn --version"
-grep -q "^Exec=/usr/games/gtn$" "$root/usr/share/applications/glimp-torva-nesk.desktop" ||
-    fail "the package's desktop entry does not start /usr/games/gtn"
-grep -q "^License: GPL-3+$" "$root/usr/share/doc/glimp-torva-nesk/copyright" ||
-    fail "the copyright file names no GPL-3+"
-set +e
-"$root/usr/games/gtn" --headless --keys="space shot:menu" --shots="$scratch/shots" 2>/dev/null
-code=$?
-set -e
-[ "$code" = 3 ] && grep -q BLIMPOLA "$scratch/shots/menu.txt" || fail "the installed gtn's headless run"
 dpkg --root="$root" --force-script-chrootless --force-not-root -r glimp-torva-nesk >/dev/null
 left=$(find "$root" -path "$root/var" -prune -o -type f -print | wc -l)
 [ "$left" = 0 ] || fail "removing the package left $left files"
