@@ -205,9 +205,11 @@ std::vector<SettingName> SettingNames()
     std::vector<SettingName> names;
     for (const OptionHelp& o : MachineOptions) {
         if (o.command_line_only) continue;
+        // "--scale=N" takes a value, "--mute" is a flag; "--report[=FILE]" is named "report".
         const std::string_view usage = o.usage.substr(2);
-        const size_t eq = usage.find('=');
-        names.push_back({usage.substr(0, eq), eq == std::string_view::npos, o.shown_default});
+        const size_t end = usage.find_first_of("=[");
+        names.push_back({usage.substr(0, end), usage.find('=') == std::string_view::npos,
+                         o.shown_default});
     }
     return names;
 }

@@ -186,7 +186,7 @@ TEST(Settings, EveryOptionOfTheTableThatIsNotForTheCommandLineAloneIsAKey)
     std::vector<std::string> names;
     for (const host::SettingName& n : host::SettingNames()) names.emplace_back(n.name);
     for (const host::OptionHelp& o : host::MachineOptionHelp()) {
-        const std::string name(o.usage.substr(2, o.usage.find('=') - 2));
+        const std::string name(o.usage.substr(2, o.usage.find_first_of("=[") - 2));
         const bool settable = std::find(names.begin(), names.end(), name) != names.end();
         EXPECT_EQ(settable, !o.command_line_only) << name;
     }
