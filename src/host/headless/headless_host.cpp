@@ -13,6 +13,7 @@
 #include "host/headless/cp437.h"
 #include "host/headless/png_file.h"
 #include "host/headless/wav_writer.h"
+#include "host/journal/journal.h"
 #include "host/options.h"
 #include "host/speaker_synth.h"
 #include "platform/bios.h"
@@ -471,6 +472,16 @@ void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
         synth_->Push(micros, hz);
     }
     Trace(hz == 0 ? std::string("nosound") : "sound " + std::to_string(hz));
+}
+
+void HeadlessHost::RoundEnded(const platform::RoundReport& report)
+{
+    if (config_.journal != nullptr) config_.journal->Round(report);
+}
+
+void HeadlessHost::ScoreRecordShown(const platform::ScoreReport& report)
+{
+    if (config_.journal != nullptr) config_.journal->Score(report);
 }
 
 void HeadlessHost::VideoModeChanged(const platform::Machine& m)
