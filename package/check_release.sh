@@ -50,8 +50,8 @@ echo "rpm: $(wc -l <"$scratch/rpm.list") files, License GPL-3.0-or-later, its gt
 zip=$(ls "$dist"/*-page.zip)
 (cd "$scratch" && cmake -E tar xf "$zip")
 page=$scratch/glimp-torva-nesk-$version-page
-for file in START-HERE.html glimp-torva-nesk.html LICENSE web/index.html web/page.js web/gtn.js \
-            web/gtn.wasm web/gtn-file.js; do
+for file in START-HERE.html glimp-torva-nesk.html LICENSE uPlot-LICENSE.txt sql.js-LICENSE.txt \
+            web/index.html web/page.js web/gtn.js web/gtn.wasm web/gtn-file.js; do
     [ -f "$page/$file" ] || fail "the page's zip has no $file"
 done
 grep -q 'href="glimp-torva-nesk.html"' "$page/START-HERE.html" || fail "START-HERE.html does not link the page"
@@ -61,6 +61,8 @@ node tests/web/single_file_test.mjs "$page/glimp-torva-nesk.html"
 tar xzf "$dist/glimp-torva-nesk-$version.tar.gz" -C "$scratch"
 src=$scratch/glimp-torva-nesk-$version
 [ -f "$src/LICENSE" ] && [ -f "$src/CMakeLists.txt" ] || fail "the tarball has no LICENSE or CMakeLists.txt"
+# The report's libraries come from npm at the versions of the tarball's lock file.
+make -C "$src" --no-print-directory report-deps >/dev/null
 cmake -S "$src" -B "$scratch/src-build" -DCMAKE_BUILD_TYPE=Release -DGTN_TESTS=OFF -DGTN_BENCH=OFF >/dev/null
 cmake --build "$scratch/src-build" -j "${JOBS:-8}" --target gtn >/dev/null
 [ "$("$scratch/src-build/gtn" --version)" = "$want" ] || fail "gtn built from the tarball"

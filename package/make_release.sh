@@ -20,26 +20,41 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 page=$name-$version-page
 mkdir -p "$stage/$page/web"
-cp "$web"/{index.html,page.js,gtn.js,gtn.wasm,gtn-file.js} "$stage/$page/web/"
-# The single file: the page with its script and the program, WebAssembly inside, in line.
-for file in page.js gtn-file.js; do
-    if grep -qi "</script" "$web/$file"; then
-        echo "make_release: $file holds </script and cannot stand inside the page" >&2
+cp "$web"/* "$stage/$page/web/"
+# The single file: the page with each of its scripts and style sheets in line, and after its own
+# script the program with its WebAssembly inside, which that script then does not fetch.
+inline() {  # FILE: its text, which must not close the element it stands in
+    if grep -qiE "</(script|style)" "$web/$1"; then
+        echo "make_release: $1 holds </script or </style and cannot stand inside the page" >&2
         exit 1
     fi
-done
-awk -v page_js="$web/page.js" -v program_js="$web/gtn-file.js" '
-    /<script src="page.js"><\/script>/ {
-        print "<script data-program=\"inside\">"
-        while ((getline line < page_js) > 0) print line
-        print "</script>"
-        print "<script>"
-        while ((getline line < program_js) > 0) print line
-        print "</script>"
-        next
-    }
-    { print }' "$web/index.html" >"$stage/$page/$name.html"
+    cat "$web/$1"
+}
+while IFS= read -r line; do
+    if [[ "$line" =~ ^\<script\ src=\"([^\"]+)\"\>\</script\>$ ]]; then
+        file=${BASH_REMATCH[1]}
+        if [ "$file" = page.js ]; then
+            echo '<script data-program="inside">'
+            inline page.js
+            echo '</script>'
+            echo '<script>'
+            inline gtn-file.js
+        else
+            echo '<script>'
+            inline "$file"
+        fi
+        echo '</script>'
+    elif [[ "$line" =~ ^\<link\ rel=\"stylesheet\"\ href=\"([^\"]+)\"\>$ ]]; then
+        echo '<style>'
+        inline "${BASH_REMATCH[1]}"
+        echo '</style>'
+    else
+        printf '%s\n' "$line"
+    fi
+done <"$web/index.html" >"$stage/$page/$name.html"
 grep -q 'data-program="inside"' "$stage/$page/$name.html" || { echo "make_release: index.html has no page.js line" >&2; exit 1; }
+# The libraries the single file carries take their licences along.
+cp "$web"/*-LICENSE.txt "$stage/$page/" 2>/dev/null || true
 sed "s/@VERSION@/$version/g" package/START-HERE.html.in >"$stage/$page/START-HERE.html"
 cp LICENSE "$stage/$page/"
 (cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$page.zip" --format=zip "$page")
