@@ -125,6 +125,9 @@ int main(int argc, char** argv)
 #endif
     if (!options) {
         std::cerr << error << '\n';
+#ifdef __EMSCRIPTEN__
+        host::ShowRefusedAddress(error);
+#endif
         return 2;
     }
     if (options->help) {
@@ -152,6 +155,8 @@ int main(int argc, char** argv)
                web, *options,
                options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros())
                .code;
+    std::cout.flush();
+    web.ShowToTheEnd();
 #else
     if (options->headless) {
         auto steps = host::LoadKeyScript(options->keys, error);

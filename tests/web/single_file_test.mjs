@@ -2,16 +2,10 @@
 // nothing beside itself, shows the title screen, goes on to the program menu with Space, and
 // logs no error. Usage: node single_file_test.mjs PAGE.html
 import { resolve } from 'node:path';
-import { FindChromium } from './chromium.mjs';
+import { Check, FindChromium, Summary } from './harness.mjs';
 
 const file = resolve(process.argv[2] || '');
 const { chromium } = await import('playwright-core');
-
-let failed = 0;
-function Check(name, ok, detail = '') {
-  if (!ok) ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
-}
 
 const browser = await chromium.launch({
   executablePath: FindChromium(),
@@ -56,5 +50,4 @@ Check('Space goes on to the program menu, yellow text on black', menu_blue === 0
 Check('nothing is loaded beside the file', others.length === 0, others.join(' '));
 Check('no errors', errors.length === 0, errors.join(' | '));
 await browser.close();
-console.log(failed === 0 ? 'single-file page: passed' : `single-file page: ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+process.exit(Summary());
