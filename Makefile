@@ -23,14 +23,14 @@ test: build $(if $(wildcard build/web/index.html),web)
 asan:
 	$(MAKE) test PRESET=asan
 
-# A long soak: random key streams through gtn for HOURS of real time (0.25 is a quarter of an
-# hour), under PRESET (asan finds the most); it prints the virtual hours, the real time, and
-# every fault with the seed that repeats it.
+# A long soak: gtn run over and over for HOURS of real time (0.25 is a quarter of an hour),
+# under PRESET (asan finds the most), random play and players that win rounds; it prints every
+# fault with the seed that repeats it, and per game the visits, virtual hours and rounds.
 HOURS ?= 1
 SEED ?= $(shell date +%s)
 soak: build
 	./$(BUILD)/tests/gtn_soak --gtn=$(BUILD)/gtn --hours=$(HOURS) --seed=$(SEED) \
-	    --work=$(BUILD)/soak_work
+	    --expect-every-game --work=$(BUILD)/soak_work
 
 # The parsers' fuzz target (libFuzzer, Debian's clang) for FUZZ_SECONDS, from the seed corpus
 # in fuzz/corpus; what it finds goes into build/fuzz/found/.

@@ -1,7 +1,10 @@
 // Parses the machine options; whatever does not begin with "--" belongs to the system.
 #include "host/options.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 #include <string_view>
 
 namespace host {
@@ -89,6 +92,35 @@ std::string Printable(std::string_view text)
     return out;
 }
 
+std::string Shown(std::string_view text)
+{
+    if (text.size() <= ShownChars) return Printable(text);
+    return Printable(text.substr(0, ShownChars)) + "...";
+}
+
+namespace {
+
+// An output path as the file system reads it, for telling two names of one file apart:
+// repeated slashes and "." steps do not count.
+std::string PlainPath(std::string_view path)
+{
+    std::string out;
+    size_t at = 0;
+    while (at <= path.size()) {
+        const size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view step = path.substr(at, end - at);
+        if (at == 0 && step.empty()) out.push_back('/');
+        if (!step.empty() && step != ".") {
+            if (!out.empty() && out.back() != '/') out += '/';
+            out += step;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error)
 {
     Options o;
@@ -102,7 +134,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
         const bool has_value = eq != std::string::npos;
         auto bad = [&](std::string_view what) {
-            error = "gtn: " + std::string(what) + " '" + Printable(arg) + "' (try gtn --help)";
+            error = "gtn: " + std::string(what) + " '" + Shown(arg) + "' (try gtn --help)";
             return std::nullopt;
         };
         // A flag alone is on; =true and =false let a later layer turn off what an earlier
@@ -194,6 +226,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         if (!ok) return bad("bad value in");
     }
+    // Two outputs written into one file would spoil each other.
+    const std::pair<std::string_view, const std::string*> files[] = {
+        {"--trace", &o.trace}, {"--wav", &o.wav}, {"--video", &o.video}};
+    for (size_t i = 0; i < std::size(files); ++i)
+        for (size_t j = i + 1; j < std::size(files); ++j)
+            if (!files[i].second->empty() &&
+                PlainPath(*files[i].second) == PlainPath(*files[j].second)) {
+                error = "gtn: " + std::string(files[i].first) + " and " +
+                        std::string(files[j].first) + " name one file '" +
+                        Shown(*files[i].second) + "' (try gtn --help)";
+                return std::nullopt;
+            }
     return o;
 }
 

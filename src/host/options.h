@@ -98,6 +98,12 @@ std::string SettingsReport(const std::vector<GivenOption>& given, std::string_vi
 // written as \n, \t or \xNN, so a bad value can neither break the line nor reach the terminal.
 std::string Printable(std::string_view text);
 
+// The most characters of a bad value a message shows; a longer one is cut there, with "...".
+constexpr size_t ShownChars = 60;
+
+// Printable(text), cut to ShownChars characters of the text.
+std::string Shown(std::string_view text);
+
 // The --help text.
 std::string HelpText();
 

@@ -76,6 +76,8 @@ struct Keyboard {
     uint8_t head = 0;  // next key to read
     uint8_t tail = 0;  // next free slot
     uint8_t shift_flags = 0;
+    // DiscardKeys is emptying the buffer: its looks are no wait for a key.
+    bool discarding = false;
 };
 
 struct Speaker {
