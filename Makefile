@@ -1,11 +1,12 @@
 # The two commands: `make play` and `make test`. Both install what a fresh Debian machine lacks.
-PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 $(if $(shell command -v npm),,npm)
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 $(if $(shell command -v npm),,npm)
 PRESET ?= default
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install deb deb-check clean web web-serve soak fuzz report-deps
+.PHONY: play test deps build asan install uninstall install-check deb deb-check release clean web \
+        web-serve soak fuzz report-deps
 
 # The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
 WEB_PACKAGES := emscripten chromium
@@ -43,10 +44,18 @@ fuzz: deps report-deps
 	./build/fuzz/fuzz/gtn_fuzz_parsers -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=build/fuzz/found/ build/fuzz/corpus
 
-# Installs the program, its menu entry, icons and manual page under PREFIX.
+# Installs the program (stripped), its menu entry, icons and manual page under PREFIX: the
+# program in PREFIX/bin, or /usr/games for PREFIX=/usr. `make uninstall` takes away what the last
+# install put there, files and the folders it made, from the list the install kept in $(BUILD).
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+uninstall:
+	cmake -DBUILD=$(BUILD) -P package/uninstall.cmake
+# A ~/.local install in a scratch home, its PATH and menu entry, and its uninstall.
+install-check: PACKAGES += desktop-file-utils file
+install-check: build
+	package/check_install.sh $(PRESET)
 
 # The Debian package, in build/<preset>/deb/, and its check.
 deb deb-check: PACKAGES += dpkg-dev desktop-file-utils man-db lintian
@@ -54,6 +63,13 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 deb-check: deb
 	package/check_package.sh $(BUILD)/deb/glimp-torva-nesk_1.5_*.deb
+
+# The release folder, dist/: the .deb, the .rpm, the page's zip, the source tarball and their
+# SHA256SUMS; then each is unpacked and what can run is run (package/check_release.sh).
+release: PACKAGES += dpkg-dev rpm git file
+release: build web
+	package/make_release.sh $(BUILD)
+	package/check_release.sh dist
 
 build: deps report-deps
 	cmake --preset $(PRESET) >/dev/null
@@ -95,4 +111,4 @@ web-serve: web
 	node tests/web/serve.mjs build/web $(PORT)
 
 clean:
-	rm -rf build
+	rm -rf build dist

@@ -117,6 +117,7 @@ void ResetMachine(Display display, Host* host);
 // Thrown by Halt, and by a host that must end the run; caught in main or a test.
 struct ProgramExit {
     int code = 0;
+    bool halted = false;  // thrown by Halt: the program ended itself
 };
 
 // Switches the video hardware to a mode and tells the host. Used by TextMode,

@@ -58,6 +58,10 @@ std::optional<ScriptStep> ParseToken(const std::string& token)
         return std::nullopt;
     }
     if (auto named = KeyNamed(token)) return key_step(KeyFor(*named));
+    if (token == "close" || token == "ctrl+alt+q") {
+        step.kind = ScriptStep::Kind::End;
+        return step;
+    }
     const auto colon = token.find(':');
     const auto plus = token.find('+');
     if (colon != std::string::npos) {
@@ -403,7 +407,8 @@ void HeadlessHost::TypeTimedKeys(platform::Machine& m)
         size_t key_at = 0;
         while (key_at < script_.size() && script_[key_at].kind != ScriptStep::Kind::Key &&
                script_[key_at].kind != ScriptStep::Kind::Wait &&
-               script_[key_at].kind != ScriptStep::Kind::Later)
+               script_[key_at].kind != ScriptStep::Kind::Later &&
+               script_[key_at].kind != ScriptStep::Kind::End)
             ++key_at;
         if (key_at == script_.size()) return;
         const ScriptStep& key = script_[key_at];
@@ -439,6 +444,9 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
                     script_.push_front(std::move(*it));
                 break;
             }
+            case ScriptStep::Kind::End:
+                Trace("end");
+                throw platform::ProgramExit{0};
             default:
                 break;
         }

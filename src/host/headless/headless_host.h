@@ -23,7 +23,8 @@ class Journal;
 
 // One step of the key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later, Hide };
+    // End: the window's ways out, its close and Ctrl+Alt+Q: the host ends the run with code 0.
+    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later, Hide, End };
     Kind kind = Kind::Key;
     platform::BiosKey key;  // Key
     uint8_t shift_bit = 0;  // ShiftDown, ShiftUp

@@ -704,6 +704,11 @@ bool SdlHost::HandleKey(const SDL_Event& e)
     typematic_.ReleaseAll();
     const SDL_Keycode sym = e.key.keysym.sym;
     const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    // Ctrl+Alt+Q: the way out that a kiosk leaves the teacher.
+    if (sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) != 0 && (e.key.keysym.mod & KMOD_ALT) != 0) {
+        quit_asked_ = true;
+        return true;
+    }
     if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
         ToggleFullscreen();
         return repeated;

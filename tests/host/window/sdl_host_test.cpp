@@ -677,6 +677,24 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZeroAndAToneFadin
     }
 }
 
+TEST_F(SdlHostTest, CtrlAltQEndsTheRunWhileCtrlQAndAltQAreTheProgramsKeys)
+{
+    platform::TextMode(platform::CO80);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT);
+    host_->Poll(Pc(), platform::Wait::ReadKey);
+    EXPECT_EQ(TakeKeys().size(), 2u);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT);
+    bool ended_by_host = false;
+    try {
+        host_->Poll(Pc(), platform::Wait::ReadKey);
+    } catch (const platform::ProgramExit& e) {
+        ended_by_host = e.code == 0 && !e.halted;
+    }
+    EXPECT_TRUE(ended_by_host);
+    EXPECT_TRUE(TakeKeys().empty());
+}
+
 // A round's end reaches the window's journal when the program next looks for a key, with the
 // time the window's clock gives.
 TEST_F(SdlHostTest, ARoundsEndGoesToTheWindowsJournalAtTheNextKeyWait)
