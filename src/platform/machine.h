@@ -105,8 +105,12 @@ struct Machine {
     BgiState bgi;
 };
 
-// The one PC the system runs on.
-Machine& Pc();
+// The one PC the system runs on, a plain global so that reaching it costs no guard.
+extern Machine ThePc;
+inline Machine& Pc()
+{
+    return ThePc;
+}
 
 // Puts the PC in its power-on state for a display and attaches a host:
 // text mode 3 (7 on a monochrome card), a blank screen, an empty key buffer.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
@@ -328,9 +329,38 @@ void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour
     const int major = x_major ? dx : dy;
     const int minor = x_major ? dy : dx;
     const int minor_step = x_major ? (y2 >= y1 ? 1 : -1) : (x2 >= x1 ? 1 : -1);
+    int d = 2 * minor - major;
+    const int grown_x1 = std::min(x1, x2) - (x_major ? 0 : margin);
+    const int grown_x2 = std::max(x1, x2) + (x_major ? 0 : margin);
+    const int grown_y1 = std::min(y1, y2) - (x_major ? margin : 0);
+    const int grown_y2 = std::max(y1, y2) + (x_major ? margin : 0);
+    if (s.clip.Contains(grown_x1, grown_y1) && s.clip.Contains(grown_x2, grown_y2)) {
+        // Wholly inside the clip box: one offset steps along the page, nothing is checked.
+        const std::ptrdiff_t width = s.width;
+        const std::ptrdiff_t major_step = x_major ? 1 : width;
+        const std::ptrdiff_t minor_offset = x_major ? minor_step * width : minor_step;
+        const std::ptrdiff_t across = x_major ? width : 1;  // the thick line's side pixels
+        std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y1) * width + x1;
+        for (int i = 0; i <= major; ++i) {
+            if ((pattern >> (15 - (i & 15)) & 1) != 0) {
+                s.pixels[at] = colour;
+                if (thick) {
+                    s.pixels[at - across] = colour;
+                    s.pixels[at + across] = colour;
+                }
+            }
+            if (i == major) break;
+            if (d > 0) {
+                at += minor_offset;
+                d -= 2 * major;
+            }
+            d += 2 * minor;
+            at += major_step;
+        }
+        return;
+    }
     int x = x1;
     int y = y1;
-    int d = 2 * minor - major;
     for (int i = 0; i <= major; ++i) {
         if ((pattern >> (15 - (i & 15)) & 1) != 0) {
             Plot(s, x, y, colour);
