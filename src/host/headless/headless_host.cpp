@@ -21,6 +21,8 @@
 namespace host {
 namespace {
 
+constexpr size_t TraceBufferBytes = 1 << 16;
+
 uint8_t Bit(platform::Wait why)
 {
     return static_cast<uint8_t>(1u << static_cast<unsigned>(why));
@@ -170,8 +172,10 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
         errno = 0;
         trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
         if (!trace_) Lost(config_.trace_path, std::strerror(errno));
-        // Line by line, so that a file that cannot take them stops the run at its first line.
-        if (trace_) std::setvbuf(trace_.get(), nullptr, _IOLBF, 0);
+        // Buffered: a system call every TraceBufferBytes, not every line. Finish writes the
+        // rest and reports a file that could not take it; the host's destructor, on every
+        // other way out of the run, still writes what is held when it closes the file.
+        if (trace_) std::setvbuf(trace_.get(), nullptr, _IOFBF, TraceBufferBytes);
     }
     if (!config_.frames_dir.empty() && !lost_) {
         const std::string list = config_.frames_dir + "/frames.txt";
@@ -531,9 +535,13 @@ void HeadlessHost::Trace(const std::string& line)
     if (!trace_) return;
     const uint64_t tick = platform::TicksAt(now_us_) % platform::TicksPerDay;
     errno = 0;
+    // The first line goes to the file at once, so that a file that cannot take the trace
+    // stops the run there; the others wait in the buffer.
+    const bool first = !trace_started_;
+    trace_started_ = true;
     if (std::fprintf(trace_.get(), "%llu %llu %s\n", static_cast<unsigned long long>(now_us_),
                      static_cast<unsigned long long>(tick), line.c_str()) < 0 ||
-        std::ferror(trace_.get()) != 0) {
+        (first && std::fflush(trace_.get()) != 0) || std::ferror(trace_.get()) != 0) {
         Lost(config_.trace_path, errno != 0 ? std::strerror(errno) : "write error");
         trace_.reset();
     }

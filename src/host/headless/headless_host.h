@@ -151,6 +151,7 @@ class HeadlessHost : public platform::Host {
     std::vector<std::string> lost_paths_;  // each named once
     uint64_t speaker_changes_ = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
+    bool trace_started_ = false;  // the first line has gone to the file
     PresentSchedule schedule_;
     std::vector<FrameSink> frame_sinks_;
     uint32_t frames_written_ = 0;

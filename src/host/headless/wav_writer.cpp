@@ -1,6 +1,8 @@
 // A mono 16-bit PCM WAV file: the RIFF header, then the samples, the sizes filled in at the end.
 #include "host/headless/wav_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +18,24 @@ void Put16(uint8_t* at, uint16_t v)
 {
     at[0] = static_cast<uint8_t>(v & 0xFF);
     at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Samples in -1..1 to little-endian 16-bit PCM, a block at a time: each sample clamped, times
+// 32767, rounded towards zero. The loop has no branch, so the compiler does it many at once.
+void ConvertSamples(const float* samples, size_t count, uint8_t* out)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file's byte order is the host's");
+    constexpr size_t Block = 256;
+    std::array<int16_t, Block> block{};
+    for (size_t done = 0; done < count; done += Block) {
+        const size_t n = std::min(Block, count - done);
+        for (size_t i = 0; i < n; ++i) {
+            const float s = samples[done + i];
+            const float clamped = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
+            block[i] = static_cast<int16_t>(clamped * 32767.0f);
+        }
+        std::memcpy(out + 2 * done, block.data(), 2 * n);
+    }
 }
 
 }  // namespace
@@ -62,18 +82,21 @@ void WavWriter::WriteHeader(uint32_t data_bytes)
 void WavWriter::Write(const float* samples, size_t count)
 {
     if (!Ok()) return;
-    for (size_t i = 0; i < count; ++i) {
+    while (count > 0) {
         if (samples_ == limit_samples_) {
             full_ = true;
             break;
         }
-        const float s = samples[i];
-        const float clamped = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-        const auto v = static_cast<uint16_t>(static_cast<int16_t>(clamped * 32767.0f));
-        buffer_.push_back(static_cast<uint8_t>(v & 0xFF));
-        buffer_.push_back(static_cast<uint8_t>(v >> 8));
-        ++samples_;
-        if (buffer_.size() / 2 > peak_buffered_) peak_buffered_ = buffer_.size() / 2;
+        const size_t room = BufferSamples - buffer_.size() / 2;
+        const size_t n = static_cast<size_t>(
+            std::min<uint64_t>({count, room, limit_samples_ - samples_}));
+        const size_t at = buffer_.size();
+        buffer_.resize(at + 2 * n);
+        ConvertSamples(samples, n, buffer_.data() + at);
+        samples += n;
+        count -= n;
+        samples_ += n;
+        peak_buffered_ = std::max(peak_buffered_, buffer_.size() / 2);
         if (buffer_.size() == BufferSamples * 2) Flush();
     }
 }
