@@ -5,7 +5,7 @@ BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install deb deb-check clean web web-serve soak fuzz
+.PHONY: play test deps build asan install deb deb-check clean web web-serve soak fuzz bench
 
 # The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
 WEB_PACKAGES := emscripten chromium
@@ -21,6 +21,11 @@ test: build $(if $(wildcard build/web/index.html),web)
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# The drawing and recording goals: every row timed beside its yardstick in one run, then the
+# table of ratios and whether each goal is met (the exit status says whether all are).
+bench: build
+	./$(BUILD)/bench/goals_bench $(ARGS)
 
 # A long soak: random key streams through gtn for HOURS of real time (0.25 is a quarter of an
 # hour), under PRESET (asan finds the most); it prints the virtual hours, the real time, and

@@ -210,7 +210,21 @@ struct ImageRows {
     uint8_t mask;  // the colour bits of the card
 };
 
-// Combines each row by `op`, eight pixels a word, then the last few one by one.
+// The eight pixels from `dst` combined with the image's from `src` by `op`.
+template <typename Op>
+uint64_t CombineWord(const uint8_t* dst, const uint8_t* src, uint64_t mask8, Op op)
+{
+    uint64_t d = 0;
+    uint64_t v = 0;
+    std::memcpy(&d, dst, 8);
+    std::memcpy(&v, src, 8);
+    return op(d, v) & mask8;
+}
+
+// Combines each row by `op`, eight pixels a word. A row of eight or more ends with the word
+// of its last eight pixels, worked out from the page as it was before the row's other words
+// were stored: where it overlaps them it stores the same values again, so no byte is read or
+// written outside the row. Shorter rows go byte by byte.
 template <typename Op>
 void CombineRows(const ImageRows& r, Op op)
 {
@@ -218,16 +232,18 @@ void CombineRows(const ImageRows& r, Op op)
     for (int row = 0; row < r.height; ++row) {
         uint8_t* dst = r.page + static_cast<size_t>(row) * r.page_stride;
         const uint8_t* src = r.image + static_cast<size_t>(row) * r.image_stride;
-        int i = 0;
-        for (; i + 8 <= r.width; i += 8) {
-            uint64_t d = 0;
-            uint64_t v = 0;
-            std::memcpy(&d, dst + i, 8);
-            std::memcpy(&v, src + i, 8);
-            d = op(d, v) & mask8;
-            std::memcpy(dst + i, &d, 8);
+        if (r.width < 8) {
+            for (int i = 0; i < r.width; ++i)
+                dst[i] = static_cast<uint8_t>(op(dst[i], src[i]) & r.mask);
+            continue;
         }
-        for (; i < r.width; ++i) dst[i] = static_cast<uint8_t>(op(dst[i], src[i]) & r.mask);
+        const int last = r.width - 8;
+        const uint64_t tail = CombineWord(dst + last, src + last, mask8, op);
+        for (int i = 0; i < last; i += 8) {
+            const uint64_t word = CombineWord(dst + i, src + i, mask8, op);
+            std::memcpy(dst + i, &word, 8);
+        }
+        std::memcpy(dst + last, &tail, 8);
     }
 }
 
@@ -505,25 +521,6 @@ int16_t GetY()
 }
 
 // --- Drawing --------------------------------------------------------------
-
-void PutPixel(int16_t x, int16_t y, uint16_t colour)
-{
-    // The fast path of Page(), ScreenX and PageColour in one, reading the state once.
-    Machine& m = Pc();
-    const BgiState& g = m.bgi;
-    Video& v = m.video;
-    if (!g.open) return;
-    const int sx = g.viewport.x1 + x;
-    const int sy = g.viewport.y1 + y;
-    const bool inside = g.viewport.clip ? sx >= g.viewport.x1 && sx <= g.viewport.x2 &&
-                                              sy >= g.viewport.y1 && sy <= g.viewport.y2
-                                        : sx >= 0 && sx < v.width && sy >= 0 && sy < v.height;
-    if (!inside) return;
-    const bool herc = g.driver == HercMono;
-    v.pixels[static_cast<size_t>(sy) * static_cast<size_t>(v.width) + static_cast<size_t>(sx)] =
-        static_cast<uint8_t>(herc ? colour != 0 : colour & 3);
-    ++v.serial;
-}
 
 uint16_t GetPixel(int16_t x, int16_t y)
 {

@@ -341,6 +341,17 @@ void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour
         const std::ptrdiff_t minor_offset = x_major ? minor_step * width : minor_step;
         const std::ptrdiff_t across = x_major ? width : 1;  // the thick line's side pixels
         std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y1) * width + x1;
+        if (pattern == 0xFFFF && !thick) {
+            // The common solid line: the minor step taken without a branch to mispredict.
+            for (int i = 0; i < major; ++i) {
+                s.pixels[at] = colour;
+                const bool step = d > 0;
+                at += major_step + (step ? minor_offset : 0);
+                d += 2 * minor - (step ? 2 * major : 0);
+            }
+            s.pixels[at] = colour;
+            return;
+        }
         for (int i = 0; i <= major; ++i) {
             if ((pattern >> (15 - (i & 15)) & 1) != 0) {
                 s.pixels[at] = colour;
@@ -479,7 +490,7 @@ void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillP
     seeds.push_back({x - c.x1, y - c.y1});
     build(y - c.y1);
     while (!seeds.empty()) {
-        const RasterPoint seed = seeds.back();
+        const FillSeed seed = seeds.back();
         seeds.pop_back();
         const int r = seed.y;
         const size_t seed_word = static_cast<size_t>(seed.x) / 64;
@@ -503,23 +514,38 @@ void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillP
         }
         SetBits(row_words(reached, r), left, right);
         rows.Paint(s, c.y1 + r, c.x1 + left, c.x1 + right);
-        for (int nr = r - 1; nr <= r + 1; nr += 2) {
-            if (nr < 0 || nr >= height) continue;
-            build(nr);
-            // One seed for each free stretch that meets [left, right]; a stretch that goes on
-            // from one word into the next is seeded once.
+        // One seed for each free stretch of [from, to] in row nr; a stretch that goes on from
+        // one word into the next is seeded once.
+        auto seed_stretches = [&](int nr, int from, int to) {
+            if (from > to) return;
+            const size_t first = static_cast<size_t>(from) / 64;
+            const size_t last = static_cast<size_t>(to) / 64;
+            const uint64_t* open_row = row_words(open, nr);
+            const uint64_t* reached_row = row_words(reached, nr);
             uint64_t stretch_goes_on = 0;
-            const size_t last = static_cast<size_t>(right) / 64;
-            for (size_t w = static_cast<size_t>(left) / 64; w <= last; ++w) {
-                const uint64_t free_bits = free_word(nr, w) & WordRange(w, left, right);
+            for (size_t w = first; w <= last; ++w) {
+                uint64_t free_bits = open_row[w] & ~reached_row[w];
+                if (w == first) free_bits &= ~BitsBelow(static_cast<unsigned>(from) % 64);
+                if (w == last) free_bits &= BitsBelow(static_cast<unsigned>(to) % 64 + 1);
                 uint64_t bits = free_bits;
                 if (stretch_goes_on != 0) bits &= bits + 1;  // drops a stretch from bit 0
                 stretch_goes_on = free_bits >> 63;
                 while (bits != 0) {
                     const int low = LowestBit(bits);
-                    seeds.push_back({static_cast<int>(w * 64) + low, nr});
+                    seeds.push_back({static_cast<int>(w * 64) + low, nr, r, left, right});
                     bits &= bits + (uint64_t{1} << low);  // drops the stretch from `low`
                 }
+            }
+        };
+        for (int nr = r - 1; nr <= r + 1; nr += 2) {
+            if (nr < 0 || nr >= height) continue;
+            build(nr);
+            if (nr == seed.parent_y) {
+                // The parent run is all reached: only what this run has past its ends is new.
+                seed_stretches(nr, left, std::min(right, seed.parent_left - 1));
+                seed_stretches(nr, std::max(left, seed.parent_right + 1), right);
+            } else {
+                seed_stretches(nr, left, right);
             }
         }
     }

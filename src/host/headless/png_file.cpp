@@ -20,28 +20,46 @@ struct PalettePicture {
 bool ToPalette(const ScreenImage& image, PalettePicture& out)
 {
     out.indices.resize(image.pixels.size());
-    uint32_t last_colour = 0;
-    uint8_t last_index = 0;
-    bool any = false;
+    // Colours seen so far, by a hash of the colour: a slot holds a colour and its index + 1.
+    constexpr int HashBits = 8;
+    std::array<uint32_t, 1 << HashBits> slot_colour{};
+    std::array<uint16_t, 1 << HashBits> slot_index{};
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         const uint32_t p = image.pixels[i];
-        if (!any || p != last_colour) {
-            // Neighbouring pixels mostly share a colour; a new one is looked up in the few so far.
+        const size_t h = (p * 0x9E3779B1u) >> (32 - HashBits);
+        if (slot_index[h] == 0 || slot_colour[h] != p) {
             size_t k = 0;
             while (k < out.colours.size() && out.colours[k] != p) ++k;
             if (k == out.colours.size()) {
                 if (k == 256) return false;
                 out.colours.push_back(p);
             }
-            last_colour = p;
-            last_index = static_cast<uint8_t>(k);
-            any = true;
+            slot_colour[h] = p;
+            slot_index[h] = static_cast<uint16_t>(k + 1);
         }
-        out.indices[i] = last_index;
+        out.indices[i] = static_cast<uint8_t>(slot_index[h] - 1);
     }
     const size_t n = out.colours.size();
     out.bit_depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
     return true;
+}
+
+// Packs a row of indices into bytes of Depth bits a pixel, the leftmost pixel in the high bits.
+template <int Depth>
+void PackRow(const uint8_t* indices, int width, png_byte* out)
+{
+    constexpr int PerByte = 8 / Depth;
+    const int whole = width / PerByte;
+    for (int b = 0; b < whole; ++b, indices += PerByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < PerByte; ++k) byte = byte << Depth | indices[k];
+        out[b] = static_cast<png_byte>(byte);
+    }
+    const int rest = width % PerByte;
+    if (rest == 0) return;
+    unsigned byte = 0;
+    for (int k = 0; k < rest; ++k) byte = byte << Depth | indices[k];
+    out[whole] = static_cast<png_byte>(byte << (Depth * (PerByte - rest)));
 }
 
 // The PNG of the picture, on a write struct libpng may leave by longjmp; `palette` is null for
@@ -74,15 +92,20 @@ void Encode(png_structp png, png_infop info, const ScreenImage& image,
     for (int y = 0; y < image.height; ++y) {
         const size_t first = static_cast<size_t>(y) * static_cast<size_t>(image.width);
         if (indexed) {
-            // Indices packed into bytes, the leftmost pixel in the high bits.
-            const int depth = palette->bit_depth;
-            const int per_byte = 8 / depth;
-            std::fill(row.begin(), row.end(), png_byte{0});
-            for (int x = 0; x < image.width; ++x) {
-                const int shift = 8 - depth * (x % per_byte + 1);
-                row[static_cast<size_t>(x / per_byte)] = static_cast<png_byte>(
-                    row[static_cast<size_t>(x / per_byte)] |
-                    palette->indices[first + static_cast<size_t>(x)] << shift);
+            const uint8_t* indices = palette->indices.data() + first;
+            switch (palette->bit_depth) {
+                case 1:
+                    PackRow<1>(indices, image.width, row.data());
+                    break;
+                case 2:
+                    PackRow<2>(indices, image.width, row.data());
+                    break;
+                case 4:
+                    PackRow<4>(indices, image.width, row.data());
+                    break;
+                default:
+                    PackRow<8>(indices, image.width, row.data());
+                    break;
             }
             png_write_row(png, row.data());
             continue;
