@@ -3,9 +3,13 @@
 // ratios printed at the end with whether each goal is met.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <random>
@@ -44,9 +48,14 @@ size_t PageBytes()
     return static_cast<size_t>(Pc().video.width) * static_cast<size_t>(Pc().video.height);
 }
 
+// Files go to memory where the machine has it (/dev/shm), so that other work on the disk does
+// not blur the figures; they are removed at the end.
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / ("gtn_goals_" + name)).string();
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code error;
+    const auto dir = std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
+    return (dir / ("gtn_goals_" + name)).string();
 }
 
 // --- Flood fill -----------------------------------------------------------
@@ -301,20 +310,56 @@ void SynthSecond(benchmark::State& state)
 
 // --- Trace ----------------------------------------------------------------
 
-// A GRUMBLINS game played by random keys for 20,000 ticks, with the trace or without.
-void GameRun(benchmark::State& state, bool trace)
+// FIZZLETOP played for 30,000 ticks by a random key script that reaches its rounds, whose
+// stars crackle: a speaker line every few milliseconds. With the trace or without; the
+// runner's own lines on standard error are kept out of the output.
+constexpr const char* FizzletopKeys =
+    "space 4 up:lshift down:lshift f1 , 5 enter space enter wait:9 wait:30 up:rshift f2 f5 f3 "
+    "enter f10 f4 enter f6 up:lshift f1 f10 f8 wait:30 , f7 wait:9 f6 down:lshift enter 3 space "
+    "right f5 space f1 f3 down space space f9 wait:30 left space up:rshift wait:2 enter , "
+    "up:rshift down:lshift f9 1 wait:30 wait:30 3 left 2 up enter 1 right f4 down wait:2 space "
+    "wait:30 2 . 3 f2 down:rshift , down:rshift 5 down 3 f1 1 space f5 down:rshift up:rshift f9 "
+    "f3 up:lshift enter f2 4 wait:30 f3 f1 2 space f7 down:rshift f5 f7 wait:30 f6 f1 wait:2 "
+    "right 3 enter wait:9 wait:30 wait:30 down:rshift f9 right wait:9 left space space f10 f2 "
+    "f7 , ";
+
+// GRUMBLINS played by a random key script through its menus and rounds, as a typical run.
+constexpr const char* GrumblinsKeys =
+    "space 3 2 f3 up f2 f10 3 5 wait:2 5 4 wait:9 down:lshift f3 f4 down:lshift f3 wait:30 4 3 "
+    "f4 down:lshift , wait:9 f8 wait:30 down right f5 2 1 enter up:rshift left up down "
+    "up:rshift left wait:30 down f8 up:lshift f6 f1 down up f10 right up:lshift f10 wait:9 f2 5 "
+    "1 left space . right 4 left . enter f9 enter f7 up:lshift f8 enter f1 . . f8 f1 space "
+    "wait:9 f3 space f1 f8 f1 wait:9 enter . enter f1 enter down:rshift 3 f7 down:rshift right "
+    "f7 enter f5 2 f9 up . space f1 f7 1 2 space up 3 up down:lshift enter 4 left , f9 f2 f1 2 "
+    "f5 wait:30 left f1 . left enter wait:30 f9 left f8 5 enter , space enter 3 up:rshift f3 "
+    "left wait:9 wait:2 f4 down:rshift wait:30 up:lshift 1 . f8 5 f1 space f10 enter up:rshift "
+    "f7 down:lshift f3 f1 wait:2 f3 f1 4 2 f4 up 4 up up:rshift up down down right wait:9 f4 "
+    "space space 5 4 up:rshift space f4 left f4 f5 space left 1 , up 5 f7 f1 f5 f1 wait:9 2 "
+    "space , up:lshift , space down wait:2 down 3 5 down:lshift , enter wait:30 3 f4 f6 f1 "
+    "down:lshift up:lshift wait:2 left up:rshift enter f4 f6 4 up:lshift space wait:9 enter f9 "
+    "up:rshift right enter up:rshift enter , down:lshift up:lshift right left up:rshift 5 , f4 "
+    "f7 f3 f8 5 f2 down:rshift wait:30 enter f1 f7 , f10 f2 wait:2 up f1 , wait:9 f10 up:rshift "
+    "wait:2 enter f8 up:lshift wait:2 space 4 1 3 up:rshift 5 space f8 wait:30 down:rshift f6 . "
+    "up:lshift right wait:9 f3 f1 f6 f9 down f5 f9 . 2 3 down , wait:9 down wait:2 left "
+    "down:lshift f9 left f7 down f2 4 f4 , enter enter f5 space up 5 down:rshift f4 4 3 space "
+    "left space down . 4 space 4 f3 space up:rshift f9 down left f9 down up left down , wait:2 "
+    "f8 f7 f7 4 f2 wait:30 5 space up:lshift f9 left f1 f5 wait:30 . enter . 4 up:rshift f7 f2 "
+    "down:rshift 1 5 down:rshift left right . wait:2 wait:30 enter f2 f8 wait:2 2 f6 space "
+    "down:lshift 2 f10 4 down:rshift down:lshift f9 f6 f4 up:rshift f8 up:rshift 4 up:rshift "
+    "right wait:30 wait:30 space f6 enter f4 space down f1 f7 right f5 down:rshift 3 ";
+
+void GameRun(benchmark::State& state, const char* keys, bool trace)
 {
-    std::mt19937 rng(3);
-    const char* keys[] = {"space", "enter", "up", "down", "left", "right", "1", "2", "wait:2", "wait:9"};
-    std::string script = "space 3";
-    for (int i = 0; i < 3000; ++i) script += std::string(" ") + keys[rng() % 10];
+    const std::string script = keys;
     std::string error;
     const auto steps = host::ParseKeyScript(script, error);
     const std::string path = TempPath("trace.txt");
+    std::streambuf* const cerr = std::cerr.rdbuf(nullptr);
+    uint64_t lines = 0;
     for (auto _ : state) {
         host::HeadlessConfig config;
         if (trace) config.trace_path = path;
-        config.max_ticks = 20000;
+        config.max_ticks = 30000;
         config.keep_speaker_log = false;
         host::HeadlessHost host(config);
         host.Append(*steps);
@@ -327,6 +372,12 @@ void GameRun(benchmark::State& state, bool trace)
         host.Finish(0);
         platform::ResetMachine(platform::Display::Vga, nullptr);
     }
+    std::cerr.rdbuf(cerr);
+    if (trace) {
+        std::ifstream in(path);
+        lines = static_cast<uint64_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    }
+    state.counters["trace_lines"] = static_cast<double>(lines);
     std::filesystem::remove(path);
 }
 
@@ -366,8 +417,10 @@ const std::vector<Timed>& AllTimed()
         {"wav_second/now", [](auto& s) { WavSecond(s, false); }, benchmark::kMicrosecond},
         {"wav_second/today", [](auto& s) { WavSecond(s, true); }, benchmark::kMicrosecond},
         {"synth_second", SynthSecond, benchmark::kMicrosecond},
-        {"game/no_trace", [](auto& s) { GameRun(s, false); }, benchmark::kMillisecond},
-        {"game/trace", [](auto& s) { GameRun(s, true); }, benchmark::kMillisecond},
+        {"grumblins/no_trace", [](auto& s) { GameRun(s, GrumblinsKeys, false); }, benchmark::kMillisecond},
+        {"grumblins/trace", [](auto& s) { GameRun(s, GrumblinsKeys, true); }, benchmark::kMillisecond},
+        {"fizzletop/no_trace", [](auto& s) { GameRun(s, FizzletopKeys, false); }, benchmark::kMillisecond},
+        {"fizzletop/trace", [](auto& s) { GameRun(s, FizzletopKeys, true); }, benchmark::kMillisecond},
     };
     return all;
 }
@@ -461,7 +514,8 @@ int main(int argc, char** argv)
                       1e9 / t["wav_second/today"], 1e9 / t["synth_second"]);
         rows.push_back({"--wav, the writer's conversion and writes", measure, rate, ">= 20000", rate >= 20000});
     }
-    at_most("--trace, a GRUMBLINS run", "x the run without", "game/trace", "game/no_trace", 1.2);
+    at_most("--trace, a GRUMBLINS run", "x the run without", "grumblins/trace", "grumblins/no_trace", 1.2);
+    at_most("--trace, a crackling FIZZLETOP run", "x the run without", "fizzletop/trace", "fizzletop/no_trace", 1.2);
 
     std::printf("\n%-44s %12s  %-8s %-5s %s\n", "operation", "figure", "goal", "met", "measure");
     bool all_met = true;

@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__wasm_simd128__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
 
@@ -188,23 +189,29 @@ inline int HighestBit(uint64_t v)
 {
     return 63 - __builtin_clzll(v);
 }
-// The bits 0 .. n - 1, for n from 0 to 64.
-inline uint64_t BitsBelow(unsigned n)
+// The bits of a word from position `from` up, and up to position `to`, both 0 .. 63.
+inline uint64_t BitsFrom(unsigned from)
 {
-    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    return ~uint64_t{0} << from;
 }
-// The bits of word `w` whose positions w * 64 + i lie in [left, right].
-inline uint64_t WordRange(size_t w, int left, int right)
+inline uint64_t BitsTo(unsigned to)
 {
-    const int base = static_cast<int>(w * 64);
-    const unsigned from = static_cast<unsigned>(std::max(left - base, 0));
-    const unsigned to = static_cast<unsigned>(std::min(right - base, 63));
-    return BitsBelow(to + 1) & ~BitsBelow(from);
+    return ~uint64_t{0} >> (63 - to);
 }
+// Sets the bits left .. right of a row's words.
 void SetBits(uint64_t* words, int left, int right)
 {
-    for (size_t w = static_cast<size_t>(left) / 64; w <= static_cast<size_t>(right) / 64; ++w)
-        words[w] |= WordRange(w, left, right);
+    const size_t first = static_cast<size_t>(left) / 64;
+    const size_t last = static_cast<size_t>(right) / 64;
+    const uint64_t low = BitsFrom(static_cast<unsigned>(left) % 64);
+    const uint64_t high = BitsTo(static_cast<unsigned>(right) % 64);
+    if (first == last) {
+        words[first] |= low & high;
+        return;
+    }
+    words[first] |= low;
+    for (size_t w = first + 1; w < last; ++w) words[w] = ~uint64_t{0};
+    words[last] |= high;
 }
 
 // Bit i set when p[i] differs from `border`, for the 8 bytes from p: each byte's high bit is
@@ -245,21 +252,52 @@ inline uint64_t OpenBits64(const uint8_t* p, uint8_t border)
 }
 
 // The open mask of a row of `width` pixels; the bits past its end are clear.
+template <uint64_t (*Bits64)(const uint8_t*, uint8_t)>
+inline void OpenMaskWith(const uint8_t* row, int width, uint8_t border, uint64_t* out)
+{
+    int w = 0;
+    for (; (w + 1) * 64 <= width; ++w) out[w] = Bits64(row + w * 64, border);
+    if (w * 64 == width) return;
+    const uint8_t* p = row + w * 64;
+    const int n = width - w * 64;
+    uint64_t bits = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) bits |= OpenBits8(p + i, border) << i;
+    for (; i < n; ++i) bits |= uint64_t{p[i] != border} << i;
+    out[w] = bits;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Thirty-two bytes at a time on the processors that have AVX2, chosen when the program starts.
+__attribute__((target("avx2"))) uint64_t OpenBits64Avx2(const uint8_t* p, uint8_t border)
+{
+    const __m256i b = _mm256_set1_epi8(static_cast<char>(border));
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const auto equal_lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, b)));
+    const auto equal_hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, b)));
+    return ~(uint64_t{equal_hi} << 32 | equal_lo);
+}
+__attribute__((target("avx2"))) void OpenMaskAvx2(const uint8_t* row, int width, uint8_t border,
+                                                 uint64_t* out)
+{
+    OpenMaskWith<OpenBits64Avx2>(row, width, border, out);
+}
+const bool HasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 void OpenMask(const uint8_t* row, int width, uint8_t border, uint64_t* out)
 {
-    for (int w = 0; w * 64 < width; ++w) {
-        const uint8_t* p = row + w * 64;
-        const int n = std::min(64, width - w * 64);
-        if (n == 64) {
-            out[w] = OpenBits64(p, border);
-            continue;
-        }
-        uint64_t bits = 0;
-        int i = 0;
-        for (; i + 8 <= n; i += 8) bits |= OpenBits8(p + i, border) << i;
-        for (; i < n; ++i) bits |= uint64_t{p[i] != border} << i;
-        out[w] = bits;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (HasAvx2) {
+        OpenMaskAvx2(row, width, border, out);
+        return;
     }
+#endif
+    OpenMaskWith<OpenBits64>(row, width, border, out);
 }
 
 // A fill paint laid out for copying: each pattern row repeated across 64 + 8 bytes, so that a
@@ -476,10 +514,6 @@ void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillP
         const uint8_t* row = s.pixels + static_cast<size_t>(c.y1 + r) * s.width + c.x1;
         OpenMask(row, width, border, row_words(open, r));
     };
-    // Pixels the fill may still take: open and not yet reached.
-    auto free_word = [&](int r, size_t w) {
-        return row_words(open, r)[w] & ~row_words(reached, r)[w];
-    };
     const PaintRows rows(paint);
 
     // Each seed starts a run of its row; the run is widened to its full extent a word at a
@@ -493,26 +527,30 @@ void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillP
         const FillSeed seed = seeds.back();
         seeds.pop_back();
         const int r = seed.y;
+        const uint64_t* open_row = row_words(open, r);
+        uint64_t* reached_row = row_words(reached, r);
+        auto free_at = [&](size_t w) { return open_row[w] & ~reached_row[w]; };
         const size_t seed_word = static_cast<size_t>(seed.x) / 64;
         const unsigned seed_bit = static_cast<unsigned>(seed.x) % 64;
-        if ((free_word(r, seed_word) >> seed_bit & 1) == 0) continue;
+        const uint64_t seed_free = free_at(seed_word);
+        if ((seed_free >> seed_bit & 1) == 0) continue;
         // Leftwards: the nearest taken bit below the seed's.
         int left = 0;
         {
             size_t w = seed_word;
-            uint64_t taken = ~free_word(r, w) & BitsBelow(seed_bit);
-            while (taken == 0 && w > 0) taken = ~free_word(r, --w);
+            uint64_t taken = seed_bit == 0 ? 0 : ~seed_free & BitsTo(seed_bit - 1);
+            while (taken == 0 && w > 0) taken = ~free_at(--w);
             if (taken != 0) left = static_cast<int>(w * 64) + HighestBit(taken) + 1;
         }
         // Rightwards: the nearest taken bit above it (the bits past the clip box are never open).
         int right = 0;
         {
             size_t w = seed_word;
-            uint64_t taken = ~free_word(r, w) & ~BitsBelow(seed_bit + 1);
-            while (taken == 0 && w + 1 < words) taken = ~free_word(r, ++w);
+            uint64_t taken = ~seed_free & BitsFrom(seed_bit);
+            while (taken == 0 && w + 1 < words) taken = ~free_at(++w);
             right = taken != 0 ? static_cast<int>(w * 64) + LowestBit(taken) - 1 : width - 1;
         }
-        SetBits(row_words(reached, r), left, right);
+        SetBits(reached_row, left, right);
         rows.Paint(s, c.y1 + r, c.x1 + left, c.x1 + right);
         // One seed for each free stretch of [from, to] in row nr; a stretch that goes on from
         // one word into the next is seeded once.
@@ -520,20 +558,22 @@ void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillP
             if (from > to) return;
             const size_t first = static_cast<size_t>(from) / 64;
             const size_t last = static_cast<size_t>(to) / 64;
-            const uint64_t* open_row = row_words(open, nr);
-            const uint64_t* reached_row = row_words(reached, nr);
+            const uint64_t* next_open = row_words(open, nr);
+            const uint64_t* next_reached = row_words(reached, nr);
+            const uint64_t low = BitsFrom(static_cast<unsigned>(from) % 64);
+            const uint64_t high = BitsTo(static_cast<unsigned>(to) % 64);
             uint64_t stretch_goes_on = 0;
             for (size_t w = first; w <= last; ++w) {
-                uint64_t free_bits = open_row[w] & ~reached_row[w];
-                if (w == first) free_bits &= ~BitsBelow(static_cast<unsigned>(from) % 64);
-                if (w == last) free_bits &= BitsBelow(static_cast<unsigned>(to) % 64 + 1);
+                uint64_t free_bits = next_open[w] & ~next_reached[w];
+                if (w == first) free_bits &= low;
+                if (w == last) free_bits &= high;
                 uint64_t bits = free_bits;
                 if (stretch_goes_on != 0) bits &= bits + 1;  // drops a stretch from bit 0
                 stretch_goes_on = free_bits >> 63;
                 while (bits != 0) {
-                    const int low = LowestBit(bits);
-                    seeds.push_back({static_cast<int>(w * 64) + low, nr, r, left, right});
-                    bits &= bits + (uint64_t{1} << low);  // drops the stretch from `low`
+                    const int bit = LowestBit(bits);
+                    seeds.push_back({static_cast<int>(w * 64) + bit, nr, r, left, right});
+                    bits &= bits + (uint64_t{1} << bit);  // drops the stretch from `bit`
                 }
             }
         };

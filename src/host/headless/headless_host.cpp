@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -172,10 +173,11 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
         errno = 0;
         trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
         if (!trace_) Lost(config_.trace_path, std::strerror(errno));
-        // Buffered: a system call every TraceBufferBytes, not every line. Finish writes the
-        // rest and reports a file that could not take it; the host's destructor, on every
-        // other way out of the run, still writes what is held when it closes the file.
-        if (trace_) std::setvbuf(trace_.get(), nullptr, _IOFBF, TraceBufferBytes);
+        // The host holds the lines and writes them TraceBufferBytes at a time, one system call
+        // each, so the file keeps no buffer of its own. Finish writes the rest; on any other
+        // way out of the run the host's destructor does.
+        if (trace_) std::setvbuf(trace_.get(), nullptr, _IONBF, 0);
+        trace_held_.reserve(TraceBufferBytes + 256);
     }
     if (!config_.frames_dir.empty() && !lost_) {
         const std::string list = config_.frames_dir + "/frames.txt";
@@ -247,7 +249,10 @@ void HeadlessHost::RenderWav()
     }
 }
 
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::~HeadlessHost()
+{
+    WriteTrace();
+}
 
 void HeadlessHost::Append(std::vector<ScriptStep> steps)
 {
@@ -336,9 +341,7 @@ void HeadlessHost::TypeKey(const ScriptStep& step)
 {
     for (uint16_t i = 0; i < step.count; ++i) {
         platform::PushKey(step.key);
-        std::ostringstream line;
-        line << "key " << int(step.key.ch) << ' ' << int(step.key.scan);
-        Trace(line.str());
+        Trace("key " + std::to_string(step.key.ch) + ' ' + std::to_string(step.key.scan));
     }
     key_look_ = false;
     last_key_us_ = now_us_;
@@ -466,7 +469,13 @@ void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
         RenderWav();
         synth_->Push(micros, hz);
     }
-    Trace(hz == 0 ? std::string("nosound") : "sound " + std::to_string(hz));
+    if (hz == 0) {
+        Trace("nosound");
+    } else {
+        char text[16] = "sound ";
+        const char* end = std::to_chars(text + 6, text + sizeof text, hz).ptr;
+        Trace(std::string_view(text, static_cast<size_t>(end - text)));
+    }
 }
 
 void HeadlessHost::VideoModeChanged(const platform::Machine& m)
@@ -502,6 +511,7 @@ int HeadlessHost::Finish(int exit_code)
         if (!wav_->Finish()) Lost(config_.wav_path, wav_->Error());
         wav_.reset();
     }
+    WriteTrace();
     if (trace_) {
         errno = 0;
         const bool failed = std::fflush(trace_.get()) != 0 || std::ferror(trace_.get()) != 0;
@@ -530,18 +540,37 @@ void HeadlessHost::Stop(int code, const std::string& why)
     throw platform::ProgramExit{code};
 }
 
-void HeadlessHost::Trace(const std::string& line)
+void HeadlessHost::Trace(std::string_view line)
 {
     if (!trace_) return;
-    const uint64_t tick = platform::TicksAt(now_us_) % platform::TicksPerDay;
-    errno = 0;
+    // "MICROS TICK LINE", made up by hand into the held text: no format to parse, no call. The
+    // head is worked out again only when the time has moved since the line before.
+    if (now_us_ != trace_head_us_ || trace_head_.empty()) {
+        const uint64_t tick = platform::TicksAt(now_us_) % platform::TicksPerDay;
+        char text[48];
+        char* end = std::to_chars(text, text + 21, now_us_).ptr;
+        *end++ = ' ';
+        end = std::to_chars(end, end + 21, tick).ptr;
+        *end++ = ' ';
+        trace_head_.assign(text, end);
+        trace_head_us_ = now_us_;
+    }
+    trace_held_.append(trace_head_).append(line).push_back('\n');
     // The first line goes to the file at once, so that a file that cannot take the trace
-    // stops the run there; the others wait in the buffer.
+    // stops the run there; the others go a buffer at a time.
     const bool first = !trace_started_;
     trace_started_ = true;
-    if (std::fprintf(trace_.get(), "%llu %llu %s\n", static_cast<unsigned long long>(now_us_),
-                     static_cast<unsigned long long>(tick), line.c_str()) < 0 ||
-        (first && std::fflush(trace_.get()) != 0) || std::ferror(trace_.get()) != 0) {
+    if (first || trace_held_.size() >= TraceBufferBytes) WriteTrace();
+}
+
+void HeadlessHost::WriteTrace()
+{
+    if (!trace_ || trace_held_.empty()) return;
+    errno = 0;
+    const bool written =
+        std::fwrite(trace_held_.data(), 1, trace_held_.size(), trace_.get()) == trace_held_.size();
+    trace_held_.clear();
+    if (!written || std::ferror(trace_.get()) != 0) {
         Lost(config_.trace_path, errno != 0 ? std::strerror(errno) : "write error");
         trace_.reset();
     }

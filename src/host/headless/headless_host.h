@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/headless/apng_writer.h"
@@ -129,7 +130,9 @@ class HeadlessHost : public platform::Host {
     void Lost(const std::string& path, const std::string& reason);
     bool WasLost(const std::string& path) const;
     [[noreturn]] void Stop(int code, const std::string& why);
-    void Trace(const std::string& line);
+    void Trace(std::string_view line);
+    // Writes the held trace lines to the file.
+    void WriteTrace();
 
     HeadlessConfig config_;
     std::deque<ScriptStep> script_;
@@ -152,6 +155,9 @@ class HeadlessHost : public platform::Host {
     uint64_t speaker_changes_ = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
     bool trace_started_ = false;  // the first line has gone to the file
+    std::string trace_held_;      // lines not yet written
+    std::string trace_head_;      // "MICROS TICK " of the time below
+    uint64_t trace_head_us_ = 0;
     PresentSchedule schedule_;
     std::vector<FrameSink> frame_sinks_;
     uint32_t frames_written_ = 0;
