@@ -68,15 +68,15 @@ void OpenGraphics(int16_t mode)
         platform::Halt(1);
     }
     MaxColour = platform::GetMaxColor();
-    MaxX = static_cast<uint16_t>(platform::GetMaxX());
-    MaxY = static_cast<uint16_t>(platform::GetMaxY());
+    MaxX = platform::GetMaxX();
+    MaxY = platform::GetMaxY();
 }
 
 void SetGamePalette(uint8_t background)
 {
     // Light green, light red and yellow; the CGA takes only the background from it.
     GamePalette.size = 4;
-    GamePalette.colors[0] = static_cast<int8_t>(background);
+    GamePalette.colors[0] = background;
     GamePalette.colors[1] = 10;
     GamePalette.colors[2] = 12;
     GamePalette.colors[3] = 14;

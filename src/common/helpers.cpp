@@ -96,7 +96,7 @@ void WrongBuzz(uint8_t n)
 
 void CrackleSound()
 {
-    TenMillisecondSound([] { return static_cast<uint16_t>(40 + platform::Random(600)); });
+    TenMillisecondSound([]() -> uint16_t { return 40 + platform::Random(600); });
 }
 
 void MidBeep()
@@ -114,7 +114,7 @@ void PaceStep(uint32_t done, uint32_t steps, uint32_t total_ms)
     if (steps == 0 || done == 0 || done > steps) return;
     const uint64_t until_ms = uint64_t{done} * total_ms / steps;
     const uint64_t before_ms = uint64_t{done - 1} * total_ms / steps;
-    platform::Delay(static_cast<uint16_t>(until_ms - before_ms));
+    platform::Delay(until_ms - before_ms);
 }
 
 std::string IntToStr(int32_t value)
@@ -141,8 +141,7 @@ void ResetColour()
 
 void FullViewport()
 {
-    platform::SetViewPort(0, 0, static_cast<int16_t>(MaxX), static_cast<int16_t>(MaxY),
-                          platform::ClipOn);
+    platform::SetViewPort(0, 0, MaxX, MaxY, platform::ClipOn);
 }
 
 void FrameViewport(uint8_t colour)
@@ -151,8 +150,7 @@ void FrameViewport(uint8_t colour)
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
     platform::ViewPortType view;
     platform::GetViewSettings(view);
-    platform::Rectangle(0, 0, static_cast<int16_t>(view.x2 - view.x1),
-                        static_cast<int16_t>(view.y2 - view.y1));
+    platform::Rectangle(0, 0, view.x2 - view.x1, view.y2 - view.y1);
     ResetColour();
 }
 
@@ -162,13 +160,11 @@ void TitlePanel(std::string_view text, uint8_t colour)
     StripText();
     FullViewport();
     FrameViewport(colour);
-    platform::OutTextXY(static_cast<int16_t>(MaxX / 2), 2, text);
+    platform::OutTextXY(MaxX / 2, 2, text);
     const uint16_t th = StripTextHeight();
-    platform::SetViewPort(0, static_cast<int16_t>(th + 4), static_cast<int16_t>(MaxX),
-                          static_cast<int16_t>(MaxY), platform::ClipOn);
+    platform::SetViewPort(0, th + 4, MaxX, MaxY, platform::ClipOn);
     FrameViewport(colour);
-    platform::SetViewPort(1, static_cast<int16_t>(th + 5), static_cast<int16_t>(MaxX - 1),
-                          static_cast<int16_t>(MaxY - 1), platform::ClipOn);
+    platform::SetViewPort(1, th + 5, MaxX - 1, MaxY - 1, platform::ClipOn);
     ResetColour();
 }
 
@@ -179,15 +175,14 @@ void FooterPanel(std::string_view text, uint8_t colour)
     StripText();
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
     const uint16_t th = StripTextHeight();
-    const auto top = static_cast<int16_t>(MaxY - th - 4);
+    const int top = MaxY - th - 4;
     platform::SetFillStyle(platform::EmptyFill, 0);
-    platform::Bar(0, top, static_cast<int16_t>(MaxX), static_cast<int16_t>(MaxY));
+    platform::Bar(0, top, MaxX, MaxY);
     platform::SetColor(colour);
-    platform::Rectangle(0, top, static_cast<int16_t>(MaxX), static_cast<int16_t>(MaxY));
+    platform::Rectangle(0, top, MaxX, MaxY);
     ResetColour();
-    platform::OutTextXY(static_cast<int16_t>(MaxX / 2), static_cast<int16_t>(MaxY - th - 2), text);
-    platform::SetViewPort(1, static_cast<int16_t>(th + 5), static_cast<int16_t>(MaxX - 1),
-                          static_cast<int16_t>(MaxY - th - 5), platform::ClipOn);
+    platform::OutTextXY(MaxX / 2, MaxY - th - 2, text);
+    platform::SetViewPort(1, th + 5, MaxX - 1, MaxY - th - 5, platform::ClipOn);
 }
 
 uint8_t ReadGameKey()
@@ -199,16 +194,16 @@ uint8_t ReadGameKey()
 uint16_t DrawInRange(std::span<const ValueRange> ranges, uint8_t range_choice)
 {
     const size_t row = range_choice >= 1 && range_choice <= ranges.size() ? range_choice - 1u : 0;
-    return static_cast<uint16_t>(platform::Random(ranges[row].count) + ranges[row].first);
+    return platform::Random(ranges[row].count) + ranges[row].first;
 }
 
 void WrapAdd(int16_t& x, int16_t step, uint16_t low, uint16_t high)
 {
-    // The sum wraps in 16 bits, as the old integer arithmetic did.
-    x = static_cast<int16_t>(x + step);
-    // low is unsigned, so a negative x is below it too.
-    if (x < static_cast<int32_t>(low)) x = static_cast<int16_t>(high);
-    if (x >= 0 && static_cast<uint16_t>(x) > high) x = static_cast<int16_t>(low);
+    x = Wrap16(x + step);
+    // low is unsigned, so a negative x is below it too; once x is not negative, its signed and
+    // unsigned values are the same.
+    if (x < low) x = high;
+    if (x >= 0 && x > high) x = low;
 }
 
 void DrawTextFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr)
@@ -227,7 +222,7 @@ void DrawTextFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uin
         // Writing the screen's last cell through the console would scroll the screen.
         const uint16_t at = VideoSegment == 0xB800 ? LastCornerOffsetColour : LastCornerOffsetMono;
         platform::PokeScreen(VideoSegment, at, BoxBottomRight);
-        platform::PokeScreen(VideoSegment, static_cast<uint16_t>(at + 1), attr);
+        platform::PokeScreen(VideoSegment, at + 1, attr);
     } else {
         PutAt(right, bottom, BoxBottomRight);
     }

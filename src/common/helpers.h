@@ -57,7 +57,21 @@ void TitlePanel(std::string_view text, uint8_t colour);
 // (1, 13)-(MaxX-1, MaxY-13).
 void FooterPanel(std::string_view text, uint8_t colour);
 
-// x := x + step, wrapping round: past low (or below 0) to high, past high to low.
+// The games compute in int and narrow once, where a value reaches the graphics calls or a 16-bit
+// field. The few places whose arithmetic really is 16-bit say so with these:
+// a sum that wraps round in 16 bits, as the PC's integer arithmetic did (32767 + 1 is -32768);
+constexpr int16_t Wrap16(int value)
+{
+    return static_cast<int16_t>(value);
+}
+// a signed 16-bit count compared as an unsigned one (-1 reads as 65535).
+constexpr uint16_t AsUnsigned16(int16_t value)
+{
+    return static_cast<uint16_t>(value);
+}
+
+// x := x + step, wrapping round: past low (or below 0) to high, past high to low. The sum wraps
+// in 16 bits.
 void WrapAdd(int16_t& x, int16_t step, uint16_t low, uint16_t high);
 
 // A double-line box in text mode, in attr, in the current window's coordinates. The corner

@@ -11,11 +11,6 @@
 namespace drawing {
 namespace {
 
-int16_t I16(int v)
-{
-    return static_cast<int16_t>(v);
-}
-
 void LineWidth(uint16_t width)
 {
     platform::SetLineStyle(platform::SolidLn, 0, width);
@@ -24,7 +19,7 @@ void LineWidth(uint16_t width)
 // Fills from (x, y), bounded by the drawing colour, in the fill style already set.
 void FloodHere(int x, int y)
 {
-    platform::FloodFill(I16(x), I16(y), platform::GetColor());
+    platform::FloodFill(x, y, platform::GetColor());
 }
 
 // Sets the outline colour and thin solid lines, as most figures begin.
@@ -35,24 +30,23 @@ void Begin(uint8_t outline)
 }
 
 // The body of a railway vehicle, filled from its centre, on two wheels.
-void DrawVehicle(std::span<const Point> body, int16_t x, int16_t y, uint16_t s, uint8_t outline,
-                 uint8_t fill)
+void DrawVehicle(std::span<const Point> body, int x, int y, int s, uint8_t outline, uint8_t fill)
 {
-    const uint16_t q = s >> 2;
-    const uint16_t m = s >> 1;
+    const int q = s >> 2;
+    const int m = s >> 1;
     DrawFilledOutline(body, x, y, outline, fill);
-    DrawCircle(I16(x - m), I16(y + 3 * q), q, outline, fill);
-    DrawCircle(I16(x + m), I16(y + 3 * q), q, outline, fill);
+    DrawCircle(x - m, y + 3 * q, q, outline, fill);
+    DrawCircle(x + m, y + 3 * q, q, outline, fill);
 }
 
 }  // namespace
 
-uint16_t HerculesHeight(uint16_t s)
+int HerculesHeight(int s)
 {
-    return common::OnHercules() ? static_cast<uint16_t>(RoundHalfAway(s * common::AspectRatio)) : s;
+    return common::OnHercules() ? RoundHalfAway(s * common::AspectRatio) : s;
 }
 
-void DrawGun(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawGun(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int q = s >> 2;
     const int m = s >> 1;
@@ -69,7 +63,7 @@ void DrawGun(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     DrawFilledOutline(outline_points, x, y, outline, fill);
 }
 
-void DrawDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void DrawDisc(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     platform::SetFillStyle(platform::SolidFill, fill);
@@ -78,7 +72,7 @@ void DrawDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     common::ResetColour();
 }
 
-void DrawOval(int16_t x, int16_t y, uint16_t xr, uint16_t yr, uint8_t outline, uint8_t fill)
+void DrawOval(int x, int y, int xr, int yr, uint8_t outline, uint8_t fill)
 {
     Begin(outline);
     platform::Ellipse(x, y, 0, 360, xr, yr);
@@ -86,44 +80,44 @@ void DrawOval(int16_t x, int16_t y, uint16_t xr, uint16_t yr, uint8_t outline, u
     common::ResetColour();
 }
 
-void DrawCreature(int16_t x, int16_t y, uint16_t s, uint8_t knob_fill, uint8_t head_fill,
-                  uint8_t eye_fill, uint8_t mouth_colour, uint8_t smiling)
+void DrawCreature(int x, int y, int s, uint8_t knob_fill, uint8_t head_fill, uint8_t eye_fill,
+                  uint8_t mouth_colour, uint8_t smiling)
 {
     const int a = s / 10;
     const int b = s / 5;
     const int c = s / 7;
-    const uint16_t q = s >> 2;
-    const uint16_t m = s >> 1;
-    Begin(static_cast<uint8_t>(common::MaxColour));
+    const int q = s >> 2;
+    const int m = s >> 1;
+    Begin(common::MaxColour);
     platform::SetFillStyle(platform::SolidFill, knob_fill);
     for (const int side : {-1, 1}) {
-        platform::Circle(I16(x + side * 7 * a), I16(y - 4 * b), static_cast<uint16_t>(c));
+        platform::Circle(x + side * 7 * a, y - 4 * b, c);
         FloodHere(x + side * 7 * a, y - 4 * b);
     }
-    platform::Line(I16(x - 2 * b), I16(y - 2 * b), I16(x - 7 * a), I16(y - 4 * b));
-    platform::Line(I16(x + 2 * b), I16(y - 2 * b), I16(x + 7 * a), I16(y - 4 * b));
+    platform::Line(x - 2 * b, y - 2 * b, x - 7 * a, y - 4 * b);
+    platform::Line(x + 2 * b, y - 2 * b, x + 7 * a, y - 4 * b);
     platform::SetFillStyle(platform::SolidFill, head_fill);
     platform::Ellipse(x, y, 0, 360, s, m);
     FloodHere(x, y);
     platform::SetFillStyle(platform::SolidFill, eye_fill);
     for (const int side : {-1, 1}) {
-        platform::Circle(I16(x + side * 2 * b), I16(y - c), q);
+        platform::Circle(x + side * 2 * b, y - c, q);
         FloodHere(x + side * 2 * b, y - c);
     }
     platform::SetColor(mouth_colour);
     LineWidth(platform::ThickWidth);
     if (smiling != 0) {
         // The lower arc of an ellipse centred just above the mouth.
-        platform::Ellipse(x, I16(y - q), 225, 315, s, m);
+        platform::Ellipse(x, y - q, 225, 315, s, m);
     } else {
         // The upper arc of an ellipse centred below the mouth.
-        platform::Ellipse(x, I16(y + 2 * (s / 3)), 45, 135, s, m);
+        platform::Ellipse(x, y + 2 * (s / 3), 45, 135, s, m);
     }
     LineWidth(platform::NormWidth);
     common::ResetColour();
 }
 
-void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, uint8_t shaft_colour,
+void DrawDart(int x, int y, int s, uint8_t outline, uint8_t fill, uint8_t shaft_colour,
               uint8_t band_colour)
 {
     const int t = s / 3;
@@ -132,7 +126,7 @@ void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, u
     const int head_y = y - s / 6;
     Begin(outline);
     platform::SetFillStyle(platform::SolidFill, fill);
-    platform::Ellipse(x, I16(head_y), 0, 360, static_cast<uint16_t>(q), static_cast<uint16_t>(m));
+    platform::Ellipse(x, head_y, 0, 360, q, m);
     FloodHere(x, head_y);
     platform::SetColor(outline);
     const std::array<Point, 6> tail = {{
@@ -147,54 +141,54 @@ void DrawDart(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill, u
     FloodHere(x, y + 5 * (s >> 3) + 1);
     platform::SetColor(shaft_colour);
     LineWidth(platform::ThickWidth);
-    platform::Line(x, I16(y + t), x, I16(y + m));
+    platform::Line(x, y + t, x, y + m);
     LineWidth(platform::NormWidth);
-    platform::Line(x, I16(y - 2 * t), x, I16(y - s));
+    platform::Line(x, y - 2 * t, x, y - s);
     platform::SetColor(band_colour);
     LineWidth(platform::ThickWidth);
-    platform::Line(I16(x - q), I16(head_y), I16(x + q), I16(head_y));
+    platform::Line(x - q, head_y, x + q, head_y);
     // The width stays thick: the next figure that wants thin lines sets them.
     common::ResetColour();
 }
 
-void DrawStickFigure(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+void DrawStickFigure(int x, int y, int s, uint8_t colour)
 {
     const int h = HerculesHeight(s);
     const int b = h / 5;
     const int m = s >> 1;
     Begin(colour);
     platform::SetFillStyle(platform::SolidFill, colour);
-    platform::Circle(x, I16(y - 3 * b), static_cast<uint16_t>(2 * (s / 5)));
+    platform::Circle(x, y - 3 * b, 2 * (s / 5));
     FloodHere(x, y - 3 * b);
     LineWidth(common::OnHercules() ? platform::ThickWidth : platform::NormWidth);
-    platform::Line(x, I16(y - (h >> 1)), x, I16(y + b));
-    platform::Line(I16(x - m), y, I16(x + m), y);
-    platform::Line(x, I16(y + b), I16(x - m), I16(y + 4 * b));
-    platform::Line(x, I16(y + b), I16(x + m), I16(y + 4 * b));
+    platform::Line(x, y - (h >> 1), x, y + b);
+    platform::Line(x - m, y, x + m, y);
+    platform::Line(x, y + b, x - m, y + 4 * b);
+    platform::Line(x, y + b, x + m, y + 4 * b);
     LineWidth(platform::NormWidth);
     common::ResetColour();
 }
 
-void DrawCanopy(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawCanopy(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int h = HerculesHeight(s);
     Begin(outline);
     platform::SetFillStyle(platform::SolidFill, fill);
     platform::Ellipse(x, y, 0, 180, s, s);
-    platform::Line(I16(x - s), y, I16(x + s), y);
+    platform::Line(x - s, y, x + s, y);
     FloodHere(x, y - (s >> 1));
-    platform::Line(I16(x - s), y, x, I16(y + h));
-    platform::Line(x, I16(y + h), I16(x + s), y);
+    platform::Line(x - s, y, x, y + h);
+    platform::Line(x, y + h, x + s, y);
     common::ResetColour();
 }
 
-void DrawParachutist(int16_t x, int16_t y, uint16_t s, uint8_t canopy_colour, uint8_t figure_colour)
+void DrawParachutist(int x, int y, int s, uint8_t canopy_colour, uint8_t figure_colour)
 {
     DrawCanopy(x, y, s, canopy_colour, canopy_colour);
-    DrawStickFigure(x, I16(y + s), s >> 1, figure_colour);
+    DrawStickFigure(x, y + s, s >> 1, figure_colour);
 }
 
-void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t crown_colour)
+void DrawTree(int x, int y, int s, uint8_t trunk_colour, uint8_t crown_colour)
 {
     const int h = HerculesHeight(s);
     const int half_trunk = s >> 3;
@@ -239,7 +233,7 @@ void DrawTree(int16_t x, int16_t y, uint16_t s, uint8_t trunk_colour, uint8_t cr
     common::ResetColour();
 }
 
-void DrawJug(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+void DrawJug(int x, int y, int s, uint8_t colour)
 {
     const int t = s / 3;
     const int k = s / 6;
@@ -269,21 +263,21 @@ void DrawJug(int16_t x, int16_t y, uint16_t s, uint8_t colour)
     common::ResetColour();
 }
 
-void DrawCup(int16_t x, int16_t y, uint16_t s, uint8_t colour)
+void DrawCup(int x, int y, int s, uint8_t colour)
 {
     const int m = s >> 1;
     Begin(colour);
     platform::SetFillStyle(platform::SolidFill, colour);
     platform::Ellipse(x, y, 180, 360, s, s);
-    platform::Line(I16(x - s), y, I16(x + s), y);
+    platform::Line(x - s, y, x + s, y);
     FloodHere(x, y + 1);
-    platform::Line(I16(x + s), y, I16(x + s + m), y);
-    platform::Line(I16(x + s + m), y, I16(x + s + m), I16(y + m));
-    platform::Line(I16(x + s + m), I16(y + m), x, I16(y + m));
+    platform::Line(x + s, y, x + s + m, y);
+    platform::Line(x + s + m, y, x + s + m, y + m);
+    platform::Line(x + s + m, y + m, x, y + m);
     common::ResetColour();
 }
 
-void DrawEngine(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawEngine(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int q = s >> 2;
     const int m = s >> 1;
@@ -308,7 +302,7 @@ void DrawEngine(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     DrawVehicle(body, x, y, s, outline, fill);
 }
 
-void DrawCarriage(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawCarriage(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int q = s >> 2;
     const int m = s >> 1;
@@ -323,7 +317,7 @@ void DrawCarriage(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fil
     DrawVehicle(body, x, y, s, outline, fill);
 }
 
-void DrawVan(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawVan(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int m = s >> 1;
     const std::array<Point, 4> body = {{

@@ -12,11 +12,6 @@
 namespace drawing {
 namespace {
 
-int16_t I16(int v)
-{
-    return static_cast<int16_t>(v);
-}
-
 void SolidThinLines()
 {
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
@@ -56,7 +51,7 @@ constexpr std::array<PipFace, 10> PipTable = {{
 
 int RoundHalfAway(double v)
 {
-    return static_cast<int>(std::lround(v));
+    return std::lround(v);
 }
 
 void DrawOutline(std::span<const Point> points)
@@ -64,14 +59,14 @@ void DrawOutline(std::span<const Point> points)
     for (size_t i = 0; i < points.size(); ++i) {
         const Point& a = points[i];
         const Point& b = points[(i + 1) % points.size()];
-        platform::Line(I16(a.x), I16(a.y), I16(b.x), I16(b.y));
+        platform::Line(a.x, a.y, b.x, b.y);
     }
 }
 
 void FillFrom(int x, int y, uint8_t fill)
 {
     platform::SetFillStyle(platform::SolidFill, fill);
-    platform::FloodFill(I16(x), I16(y), platform::GetColor());
+    platform::FloodFill(x, y, platform::GetColor());
 }
 
 void DrawFilledOutline(std::span<const Point> points, int seed_x, int seed_y, uint8_t outline,
@@ -84,7 +79,7 @@ void DrawFilledOutline(std::span<const Point> points, int seed_x, int seed_y, ui
     common::ResetColour();
 }
 
-void DrawCircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void DrawCircle(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     SolidThinLines();
@@ -93,23 +88,23 @@ void DrawCircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     common::ResetColour();
 }
 
-void DrawSemicircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void DrawSemicircle(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     platform::Arc(x, y, 0, 180, r);
     SolidThinLines();
-    platform::Line(I16(x - r), y, I16(x + r), y);
+    platform::Line(x - r, y, x + r, y);
     FillFrom(x, y - 1, fill);
     common::ResetColour();
 }
 
-void DrawTriangle(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawTriangle(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const std::array<Point, 3> corners = {{{x - s, y + s}, {x, y - s}, {x + s, y + s}}};
     DrawFilledOutline(corners, x, y, outline, fill);
 }
 
-void DrawSquare(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
+void DrawSquare(int x, int y, int s, uint8_t outline, uint8_t fill)
 {
     const int h = RoundHalfAway(s * common::AspectRatio);
     const std::array<Point, 4> corners = {
@@ -117,15 +112,15 @@ void DrawSquare(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill)
     DrawFilledOutline(corners, x, y, outline, fill);
 }
 
-void DrawRectangle(int16_t x, int16_t y, uint16_t w, uint16_t h, uint8_t outline, uint8_t fill)
+void DrawRectangle(int x, int y, int w, int h, uint8_t outline, uint8_t fill)
 {
     const std::array<Point, 4> corners = {
         {{x - w, y + h}, {x - w, y - h}, {x + w, y - h}, {x + w, y + h}}};
     DrawFilledOutline(corners, x, y, outline, fill);
 }
 
-void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t arc_colour,
-                 uint8_t outline, uint8_t fill)
+void DrawPolygon(int x, int y, int r, uint16_t no_sides, uint8_t arc_colour, uint8_t outline,
+                 uint8_t fill)
 {
     if (no_sides == 0 || no_sides > 255) {
         platform::Write("NoSides must be in range 1..255");
@@ -139,7 +134,7 @@ void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t ar
     const auto angle = [](double a) {
         int whole = RoundHalfAway(a);
         if (whole > 360) whole -= 360;
-        return I16(whole);
+        return whole;
     };
     Point from;
     for (uint16_t i = 1; i <= no_sides; ++i) {
@@ -151,15 +146,14 @@ void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t ar
         // After the first side every side starts where the last one ended, so rounding of
         // the arc ends cannot leave a gap for the fill to leak through.
         if (i == 1) from = {arc.xstart, arc.ystart};
-        platform::Line(I16(from.x), I16(from.y), arc.xend, arc.yend);
+        platform::Line(from.x, from.y, arc.xend, arc.yend);
         from = {arc.xend, arc.yend};
     }
     platform::FloodFill(x, y, platform::GetColor());
     common::ResetColour();
 }
 
-void DrawPips(int16_t x, int16_t y, uint16_t c, uint16_t r, uint8_t value, uint8_t outline,
-              uint8_t fill)
+void DrawPips(int x, int y, int c, int r, uint8_t value, uint8_t outline, uint8_t fill)
 {
     if (value == 0) return;
     platform::SetColor(outline);
@@ -168,14 +162,14 @@ void DrawPips(int16_t x, int16_t y, uint16_t c, uint16_t r, uint8_t value, uint8
     if (value >= PipTable.size()) return;
     const PipFace& face = PipTable[value];
     for (uint8_t i = 0; i < face.count; ++i) {
-        const int16_t px = I16(x + face.places[i].dx * c);
-        const int16_t py = I16(y + face.places[i].dy * c);
+        const int px = x + face.places[i].dx * c;
+        const int py = y + face.places[i].dy * c;
         platform::Circle(px, py, r);
         platform::FloodFill(px, py, outline);
     }
 }
 
-void DrawNumber(int16_t x, int16_t y, uint16_t value, uint8_t colour, uint16_t size)
+void DrawNumber(int x, int y, uint16_t value, uint8_t colour, uint16_t size)
 {
     platform::SetColor(colour);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, size);

@@ -9,33 +9,33 @@ namespace drawing {
 // Every operation here draws in the current viewport, sets its own colours and line style,
 // and ends with the drawing colour at MaxColour (DrawPips excepted). Outlines are filled by
 // a flood fill from a point inside them, bounded by the outline colour, so an outline and
-// fill of the same colour (as on Hercules) give a solid shape.
+// fill of the same colour (as on Hercules) give a solid shape. Positions and sizes are ints
+// here and in the figures; they narrow to the graphics calls' 16 bits only at those calls.
 
 // A circle of horizontal radius r; its vertical radius is shortened by the pixel aspect.
-void DrawCircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill);
+void DrawCircle(int x, int y, int r, uint8_t outline, uint8_t fill);
 // The upper half of a circle of radius r, its flat side on y. The dome takes the line
 // width in force; the flat side is always thin.
-void DrawSemicircle(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill);
+void DrawSemicircle(int x, int y, int r, uint8_t outline, uint8_t fill);
 // A triangle with its apex up, 2s wide and 2s high, not corrected for the aspect.
-void DrawTriangle(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill);
+void DrawTriangle(int x, int y, int s, uint8_t outline, uint8_t fill);
 // A square 2s wide whose height is shortened by AspectRatio, so it looks square.
-void DrawSquare(int16_t x, int16_t y, uint16_t s, uint8_t outline, uint8_t fill);
+void DrawSquare(int x, int y, int s, uint8_t outline, uint8_t fill);
 // A rectangle with half-width w and half-height h, as given.
-void DrawRectangle(int16_t x, int16_t y, uint16_t w, uint16_t h, uint8_t outline, uint8_t fill);
+void DrawRectangle(int x, int y, int w, int h, uint8_t outline, uint8_t fill);
 // A regular polygon inscribed in the aspect-corrected circle of radius r: a corner at the
 // top, or with 4 sides a square standing on a side. Each side is found by drawing an arc
 // in arc_colour (normally the background, so it does not show). A side count outside
 // 1..255 writes a message at the console cursor instead and draws nothing.
-void DrawPolygon(int16_t x, int16_t y, uint16_t r, uint16_t no_sides, uint8_t arc_colour,
-                 uint8_t outline, uint8_t fill);
+void DrawPolygon(int x, int y, int r, uint16_t no_sides, uint8_t arc_colour, uint8_t outline,
+                 uint8_t fill);
 // A pip face: value 1..9 as pips of radius r on a 3x3 grid with spacing c. Value 0 does
 // nothing at all; 10 and more set the colours and draw nothing. Leaves the drawing colour
 // at the outline colour.
-void DrawPips(int16_t x, int16_t y, uint16_t c, uint16_t r, uint8_t value, uint8_t outline,
-              uint8_t fill);
+void DrawPips(int x, int y, int c, int r, uint8_t value, uint8_t outline, uint8_t fill);
 // The decimal value centred on (x, y) in the default font at a whole size; the text style
 // and justification stay set.
-void DrawNumber(int16_t x, int16_t y, uint16_t value, uint8_t colour, uint16_t size);
+void DrawNumber(int x, int y, uint16_t value, uint8_t colour, uint16_t size);
 
 // A corner of an outline, in viewport coordinates.
 struct Point {

@@ -10,19 +10,19 @@
 namespace drawing {
 
 // Captures the box (x1, y1)-(x2, y2) into image, a block of ImageSize bytes.
-void CaptureImage(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void CaptureImage(platform::Image& image, int x1, int y1, int x2, int y2);
 // Captures the box and clears it again by putting the capture over itself with XORPut.
-void CaptureAndErase(platform::Image& image, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void CaptureAndErase(platform::Image& image, int x1, int y1, int x2, int y2);
 // Frees every image of a round.
 void ReleaseImages(std::span<platform::Image> images);
 // Puts image with its top-left corner at (x, y), with op (XORPut, NormalPut ...).
-void PutImageAt(const platform::Image& image, int16_t x, int16_t y, uint16_t op);
+void PutImageAt(const platform::Image& image, int x, int y, uint16_t op);
 
 // Image k (1, 2 ...) of a group of a round's sprites, the group naming its first image's place.
 template <typename Group>
 platform::Image& GroupImage(std::span<platform::Image> sprites, Group group, int k)
 {
-    return sprites[static_cast<size_t>(group) + static_cast<size_t>(k - 1)];
+    return sprites[static_cast<size_t>(group) + k - 1];
 }
 
 // Frees a round's images when the scope ends, however it ends: the round's end, Esc, or a Halt

@@ -389,9 +389,9 @@ std::string AcceptedKeys(const SettingsMenu& menu)
 // A digit stands for itself; a letter for its place in the menu, A or N being 1.
 uint8_t OptionValue(const SettingsMenu& menu, uint8_t key)
 {
-    if (key >= '0' && key <= '9') return static_cast<uint8_t>(key - '0');
+    if (key >= '0' && key <= '9') return key - '0';
     for (size_t i = 0; i < menu.options.size(); ++i)
-        if (static_cast<uint8_t>(menu.options[i].key) == key) return static_cast<uint8_t>(i + 1);
+        if (static_cast<uint8_t>(menu.options[i].key) == key) return i + 1;
     return 0;
 }
 
@@ -496,7 +496,7 @@ uint8_t ReadScoreLevel()
 {
     if (platform::ParamCount() != 1) return score::NoScoring;
     std::string p = platform::ParamStr(1);
-    for (char& ch : p) ch = static_cast<char>(platform::UpCase(static_cast<uint8_t>(ch)));
+    for (char& ch : p) ch = static_cast<char>(platform::UpCase(ch));
     if (p.size() < 3 || p[0] != '/') return score::NoScoring;
     if (p[2] == 'V') return 5;
     if (p[2] == 'X') return 10;

@@ -210,8 +210,7 @@ void PlayNote(uint16_t hz, uint8_t ticks, bool off_after)
 
 void PlayVerseNote(const VerseNote& note, uint8_t verse_bit, uint8_t t)
 {
-    PlayNote(GrumblinsNotesHz[note.pitch], static_cast<uint8_t>(note.units * t),
-             (note.off_in & verse_bit) != 0);
+    PlayNote(GrumblinsNotesHz[note.pitch], note.units * t, (note.off_in & verse_bit) != 0);
 }
 
 std::string_view NameOf(NameTable names, uint8_t value)
@@ -237,7 +236,7 @@ bool RoundBookkeeping(Game game, Counters& counters, const Settings& settings)
     counters.RoundWon = 0;
     ++counters.RoundsPlayed;
     // Compared as unsigned: with scoring off the record comes after the 255th round.
-    if (static_cast<uint16_t>(counters.RoundsPlayed) != ScoreLevel) return false;
+    if (common::AsUnsigned16(counters.RoundsPlayed) != ScoreLevel) return false;
     ScoreRecordScreen(game, counters, settings);
     return true;
 }
@@ -263,15 +262,14 @@ void ScoreTitlePanel(std::string_view left, std::string_view centre, std::string
     common::FullViewport();
     platform::SetTextJustify(platform::CenterText, platform::TopText);
     platform::SetColor(common::Ink1);
-    platform::OutTextXY(static_cast<int16_t>(common::MaxX / 2), 2, centre);
+    platform::OutTextXY(common::MaxX / 2, 2, centre);
     platform::SetTextJustify(platform::LeftText, platform::TopText);
     common::ResetColour();
     platform::OutTextXY(5, 2, left);
     platform::SetTextJustify(platform::RightText, platform::TopText);
-    platform::OutTextXY(static_cast<int16_t>(common::MaxX - 5), 2, right);
+    platform::OutTextXY(common::MaxX - 5, 2, right);
     const uint16_t th = platform::TextHeight("M");
-    platform::SetViewPort(1, static_cast<int16_t>(th + 5), static_cast<int16_t>(common::MaxX - 1),
-                          static_cast<int16_t>(common::MaxY - 1), platform::ClipOn);
+    platform::SetViewPort(1, th + 5, common::MaxX - 1, common::MaxY - 1, platform::ClipOn);
     common::ResetColour();
 }
 
@@ -298,8 +296,7 @@ void ScoreSummaryLines(Game game, const Counters& counters, const Settings& sett
     platform::SetColor(common::Ink3);
     const uint16_t row = common::MaxY / 6;
     for (size_t i = 0; i < lines.size(); ++i)
-        platform::OutTextXY(static_cast<int16_t>(common::MaxX / 4),
-                            static_cast<int16_t>((i + 1) * row), lines[i]);
+        platform::OutTextXY(common::MaxX / 4, (i + 1) * row, lines[i]);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
 }
 
@@ -336,9 +333,9 @@ void FullMarksTune(Game game)
 
 void GrumblinsTune(uint8_t t)
 {
-    PlayNote(GrumblinsNotesHz[G4], static_cast<uint8_t>(2 * t), false);
+    PlayNote(GrumblinsNotesHz[G4], 2 * t, false);
     for (uint8_t verse = 1; verse <= 4; ++verse) {
-        const auto verse_bit = static_cast<uint8_t>(1u << (verse - 1));
+        const uint8_t verse_bit = 1u << (verse - 1);
         for (const VerseNote& note : VerseStart) PlayVerseNote(note, verse_bit, t);
         for (const VerseNote& note : VerseEnds[verse - 1u]) PlayVerseNote(note, verse_bit, t);
     }

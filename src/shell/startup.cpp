@@ -91,7 +91,7 @@ void ProgramMenuLoop()
         platform::WriteChar(key);
         common::WaitTicks(4);
         if (key == 'Q') return;
-        GameEntries[static_cast<size_t>(key - '1')]();
+        GameEntries[key - '1']();
         common::FlushKeys();
         common::WaitTicks(4);
     }
@@ -177,7 +177,7 @@ void DrawProgramMenu()
     common::WriteIn(common::AccentColour, "PROGRAM MENU");
     platform::WriteLn();
     for (size_t i = 0; i < GameNames.size(); ++i) {
-        platform::GotoXY(1, static_cast<uint8_t>(5 + 2 * i));
+        platform::GotoXY(1, 5 + 2 * i);
         common::WriteIn(common::KeyColour, std::string(1, static_cast<char>('1' + i)) + "  ");
         common::WriteIn(common::TextColour, GameNames[i]);
     }
@@ -200,8 +200,7 @@ void ShowGoodbye(std::string_view name, std::string_view version)
     platform::GotoXY(1, 1);
     common::WriteIn(common::TextColour, "Goodbye from");
     platform::GotoXY(1, 3);
-    common::WriteIn(static_cast<uint8_t>(common::KeyColour + common::BlinkBit),
-                    std::string(name) + " ");
+    common::WriteIn(common::KeyColour + common::BlinkBit, std::string(name) + " ");
     common::WriteIn(common::AccentColour, version);
     platform::GotoXY(1, 5);
     common::WriteIn(common::AccentColour, std::string(common::MakerNotice) + "  ");

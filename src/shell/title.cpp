@@ -56,11 +56,6 @@ uint8_t InkOf(uint8_t role)
     return inks[role];
 }
 
-int16_t I16(int v)
-{
-    return static_cast<int16_t>(v);
-}
-
 const TitleWord& WordOf(uint8_t word)
 {
     return TitleWords[word - 1u];
@@ -83,7 +78,7 @@ void DrawWord(uint8_t word)
     const TitleWord& w = WordOf(word);
     const int half_height = platform::TextHeight("x") >> 1;
     const int y = common::MaxY / w.y_divisor + w.half_height_shift * half_height;
-    platform::OutTextXY(I16(common::MaxX >> 1), I16(y), w.text);
+    platform::OutTextXY(common::MaxX >> 1, y, w.text);
 }
 
 void DrawWordIn(uint8_t word, const CharSize& size, uint8_t colour)
@@ -94,12 +89,12 @@ void DrawWordIn(uint8_t word, const CharSize& size, uint8_t colour)
 }
 
 // The ball's body is the filled disc the games draw too.
-void TitleDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void TitleDisc(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     drawing::DrawDisc(x, y, r, outline, fill);
 }
 
-void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
+void TitleBall(int x, int y, int r, uint8_t pips)
 {
     platform::Randomize();
     if (common::OnHercules()) {
@@ -113,13 +108,13 @@ void TitleBall(int16_t x, int16_t y, uint16_t r, uint8_t pips)
     common::ResetColour();
 }
 
-void TitleParachute(int16_t x, int16_t y, uint16_t s, uint16_t value, uint8_t canopy_outline,
+void TitleParachute(int x, int y, int s, uint16_t value, uint8_t canopy_outline,
                     uint8_t canopy_fill, uint8_t cup_colour)
 {
     const int d = drawing::HerculesHeight(s);
     drawing::DrawCanopy(x, y, s, canopy_outline, canopy_fill);
-    drawing::DrawCup(x, I16(y + d), s / 2, cup_colour);
-    const int16_t number_y = I16(y - s / 3);
+    drawing::DrawCup(x, y + d, s / 2, cup_colour);
+    const int number_y = y - s / 3;
     if (common::OnHercules()) {
         drawing::DrawNumber(x, number_y, value, common::Ink0, 2);
     } else {
@@ -133,10 +128,10 @@ void TitleParachute(int16_t x, int16_t y, uint16_t s, uint16_t value, uint8_t ca
 uint16_t TitleNumber(uint8_t position)
 {
     platform::Randomize();
-    return static_cast<uint16_t>(platform::Random(10) + 10 * TitleDigitTable[position]);
+    return platform::Random(10) + 10 * TitleDigitTable[position];
 }
 
-void TitleWagon(int16_t x, int16_t y, uint16_t s, uint8_t position)
+void TitleWagon(int x, int y, int s, uint8_t position)
 {
     const uint16_t value = TitleNumber(position);
     const uint8_t fill = common::OnHercules() ? common::Ink0 : common::Ink2;
@@ -162,28 +157,28 @@ void DrawTitleScreen()
     DrawWordIn(2, NormalWordSize, InkOf(WordOf(2).ink));
     DrawWordIn(3, NormalWordSize, InkOf(WordOf(3).ink));
 
-    const uint16_t ball_r = static_cast<uint16_t>((common::MaxX / 6 - 4) >> 1);
+    const int ball_r = (common::MaxX / 6 - 4) >> 1;
     platform::Randomize();
-    const auto pips = static_cast<uint8_t>(platform::Random(4) + 3);
-    TitleBall(I16(common::MaxX >> 3), I16(common::MaxY >> 3), ball_r, pips);
-    TitleBall(I16((common::MaxX * 7) >> 3), I16(common::MaxY >> 3), ball_r, pips);
+    const uint8_t pips = platform::Random(4) + 3;
+    TitleBall(common::MaxX >> 3, common::MaxY >> 3, ball_r, pips);
+    TitleBall((common::MaxX * 7) >> 3, common::MaxY >> 3, ball_r, pips);
 
     const int t = (2 * ((common::MaxX / 7 - 4) >> 1)) / 3;
     const uint16_t v = platform::Random(7);
-    const int16_t parachute_y = I16((2 * common::MaxY) / 5);
+    const int parachute_y = (2 * common::MaxY) / 5;
     const std::array<int, 4> parachute_x = {t + 2, (t >> 2) + 4 * t + 2,
                                             common::MaxX - 4 * t - (t >> 2) - 2,
                                             common::MaxX - t - (t >> 2) - 2};
     for (uint16_t i = 0; i < parachute_x.size(); ++i) {
-        TitleParachute(I16(parachute_x[i]), parachute_y, static_cast<uint16_t>(t),
-                       static_cast<uint16_t>(v + i), common::Ink3, common::Ink2, common::Ink1);
+        TitleParachute(parachute_x[i], parachute_y, t, v + i, common::Ink3, common::Ink2,
+                       common::Ink1);
     }
 
     const int w = (common::MaxX + 1) / 20;
-    const int16_t train_y = I16((3 * common::MaxY) >> 2);
-    const auto wagon_s = static_cast<uint16_t>(((common::MaxX + 1) / 10 - 4) >> 1);
+    const int train_y = (3 * common::MaxY) >> 2;
+    const int wagon_s = ((common::MaxX + 1) / 10 - 4) >> 1;
     for (uint8_t i = 0; i < TitleDigitTable.size(); ++i)
-        TitleWagon(I16((2 * i + 1) * w - 2), train_y, wagon_s, i);
+        TitleWagon((2 * i + 1) * w - 2, train_y, wagon_s, i);
 
     platform::SetTextJustify(platform::CenterText, platform::CenterText);
     platform::SetTextStyle(platform::TriplexFont, platform::HorizDir, 4);
@@ -199,8 +194,8 @@ void AnimationStep()
     DrawWordIn(shrink, NormalWordSize, InkOf(WordOf(shrink).ink));
     DrawWordIn(grow, NormalWordSize, common::Ink0);
     DrawWordIn(grow, EnlargedSize(grow), InkOf(WordOf(grow).ink));
-    Title.shrink_word = static_cast<uint8_t>(shrink % 3 + 1);
-    Title.grow_word = static_cast<uint8_t>(grow % 3 + 1);
+    Title.shrink_word = shrink % 3 + 1;
+    Title.grow_word = grow % 3 + 1;
 }
 
 }  // namespace

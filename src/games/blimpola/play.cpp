@@ -24,7 +24,7 @@ constexpr std::array<common::ValueRange, 4> ValueRanges = {{{5, 1}, {5, 0}, {5, 
 void ChooseGunItem()
 {
     do {
-        Round.a = static_cast<uint16_t>(platform::Random(5) + 1);
+        Round.a = platform::Random(5) + 1;
     } while (Round.v[Round.a - 1u] == HitValue);
     Round.current = Round.v[Round.a - 1u];
 }
@@ -33,32 +33,30 @@ void ChooseGunItem()
 void MoveGun()
 {
     PutGun(Round.gun_x);
-    common::WrapAdd(Round.gun_x, static_cast<int16_t>(Round.layout.c), Round.layout.c,
-                    static_cast<uint16_t>((5 * common::MaxX) / 6));
+    common::WrapAdd(Round.gun_x, Round.layout.c, Round.layout.c, (5 * common::MaxX) / 6);
     PutGun(Round.gun_x);
 }
 
 void Fire()
 {
     const Layout& l = Round.layout;
-    const int16_t quarter = static_cast<int16_t>(l.u >> 2);
-    const int16_t shot_x = static_cast<int16_t>(Round.gun_x - quarter);
-    int16_t shot_y = static_cast<int16_t>(l.gy - l.u - quarter);  // just above the barrel
+    const int quarter = l.u >> 2;
+    const int shot_x = Round.gun_x - quarter;
+    int shot_y = l.gy - l.u - quarter;  // just above the barrel
     do {
-        shot_y = static_cast<int16_t>(shot_y - (quarter + 1));
+        shot_y = shot_y - (quarter + 1);
         PutSprite(Sprite::Shot, 1, shot_x, shot_y, platform::XORPut);
         common::CrackleSound();
         PutSprite(Sprite::Shot, 1, shot_x, shot_y, platform::XORPut);
-    } while (shot_y > static_cast<int16_t>(l.ty));
+    } while (shot_y > l.ty);
 
     const int k = (shot_x + quarter) / l.c;
-    Round.column_hit = static_cast<uint8_t>(k);
-    const int16_t x = static_cast<int16_t>(k * l.c);
-    uint16_t& value = Round.v[static_cast<size_t>(k - 1)];
+    Round.column_hit = k;
+    const int x = k * l.c;
+    uint16_t& value = Round.v[k - 1];
     if (value == Round.current) {
-        HitBurst(static_cast<int16_t>(x - l.u), static_cast<int16_t>(l.ty - l.u), EffectTicks);
-        PutSprite(Sprite::Smile, 1, static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.ty - l.s),
-                  platform::CopyPut);
+        HitBurst(x - l.u, l.ty - l.u, EffectTicks);
+        PutSprite(Sprite::Smile, 1, x - l.s, l.ty - l.s, platform::CopyPut);
         // The gun's item is taken off and put back, the next one if targets are left.
         PutGun(Round.gun_x);
         ++Round.hits;
@@ -68,7 +66,7 @@ void Fire()
         }
         PutGun(Round.gun_x);
     } else if (value == HitValue) {
-        SolvedBuzz(static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.ty - l.s), EffectTicks);
+        SolvedBuzz(x - l.s, l.ty - l.s, EffectTicks);
     } else {
         common::WrongBuzz(EffectTicks);
     }
@@ -94,7 +92,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 
     ChooseGunItem();
     // The gun starts under one of the first four targets, never the fifth.
-    Round.gun_x = static_cast<int16_t>((platform::Random(4) + 1) * Round.layout.c);
+    Round.gun_x = (platform::Random(4) + 1) * Round.layout.c;
     PutGun(Round.gun_x);
 
     uint8_t key = 0;

@@ -31,21 +31,21 @@ constexpr std::array<ItemsRow, 4> ItemsByPlayType = {{
 }};
 
 // The shapes of values 1 to 5, sized from the unit u.
-using ShapeDraw = void (*)(int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill);
+using ShapeDraw = void (*)(int x, int y, int u, uint8_t outline, uint8_t fill);
 constexpr std::array<ShapeDraw, 5> Shapes = {
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawCircle(x, y, u >> 1, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawSemicircle(x, y, u >> 1, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawTriangle(x, y, u / 3, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawSquare(x, y, u / 3, outline, fill);
     },
-    [](int16_t x, int16_t y, uint16_t u, uint8_t outline, uint8_t fill) {
+    [](int x, int y, int u, uint8_t outline, uint8_t fill) {
         drawing::DrawRectangle(x, y, (2 * u) / 3, u / 3, outline, fill);
     },
 };
@@ -105,7 +105,7 @@ ItemPaint GunPaint()
 }
 
 // The ball of a target, and of the shrinking balls of a burst.
-void DrawBall(int16_t x, int16_t y, uint16_t r)
+void DrawBall(int x, int y, int r)
 {
     if (common::OnHercules())
         BallDisc(x, y, r, common::Ink1, common::Ink1);
@@ -113,17 +113,16 @@ void DrawBall(int16_t x, int16_t y, uint16_t r)
         BallDisc(x, y, r, common::Ink3, common::Ink2);
 }
 
-void DrawItem(ItemKind kind, int16_t x, int16_t y, uint16_t value, const ItemPaint& paint)
+void DrawItem(ItemKind kind, int x, int y, uint16_t value, const ItemPaint& paint)
 {
-    const uint16_t u = Round.layout.u;
+    const int u = Round.layout.u;
     switch (kind) {
         case ItemKind::Shape:
             if (value >= 1 && value <= Shapes.size())
                 Shapes[value - 1](x, y, u, paint.outline, paint.fill);
             break;
         case ItemKind::Pips:
-            drawing::DrawPips(x, y, u / 3, u / 7, static_cast<uint8_t>(value), paint.outline,
-                              paint.fill);
+            drawing::DrawPips(x, y, u / 3, u / 7, value, paint.outline, paint.fill);
             break;
         case ItemKind::Number:
             drawing::DrawNumber(x, y, value, paint.number_colour, paint.text_size);
@@ -141,46 +140,46 @@ const ItemsRow& Items()
     return ItemsByPlayType[row];
 }
 
-void Capture(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+void Capture(Sprite sprite, int k, int x1, int y1, int x2, int y2)
 {
     drawing::CaptureImage(SpriteImage(sprite, k), x1, y1, x2, y2);
 }
 
 // Captures the box and clears it again by putting the capture over itself.
-void CaptureAndErase(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+void CaptureAndErase(Sprite sprite, int k, int x1, int y1, int x2, int y2)
 {
     drawing::CaptureAndErase(SpriteImage(sprite, k), x1, y1, x2, y2);
 }
 
 // Half the width and the height above the centre of a gun item's box.
-int16_t ItemHalfWidth()
+int ItemHalfWidth()
 {
-    return static_cast<int16_t>((2 * Round.layout.u) / 3);
+    return (2 * Round.layout.u) / 3;
 }
-int16_t ItemHalfHeight()
+int ItemHalfHeight()
 {
-    return static_cast<int16_t>((Round.layout.u >> 1) - 1);
+    return (Round.layout.u >> 1) - 1;
 }
 
-int16_t ColumnX(int k)
+int ColumnX(int k)
 {
-    return static_cast<int16_t>(k * Round.layout.c);
+    return k * Round.layout.c;
 }
 
 }  // namespace
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     Layout l;
     l.c = max_x / 6;
-    l.u = static_cast<uint16_t>((l.c - 4) >> 1);
+    l.u = (l.c - 4) >> 1;
     l.ty = max_y / 6;
-    l.gy = static_cast<uint16_t>(l.ty * 5);
-    l.s = static_cast<uint16_t>((l.u / 3) * 2);
-    l.px = static_cast<uint16_t>(2 * l.c);
-    l.py = static_cast<uint16_t>((max_y / 5) * 4);
+    l.gy = l.ty * 5;
+    l.s = (l.u / 3) * 2;
+    l.px = 2 * l.c;
+    l.py = (max_y / 5) * 4;
     return l;
 }
 
@@ -189,12 +188,12 @@ platform::Image& SpriteImage(Sprite sprite, int k)
     return drawing::GroupImage(Round.sprites, sprite, k);
 }
 
-void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
+void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op)
 {
     drawing::PutImageAt(SpriteImage(sprite, k), x, y, op);
 }
 
-void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void BallDisc(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     platform::SetColor(outline);
     platform::Circle(x, y, r);
@@ -203,23 +202,23 @@ void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     common::ResetColour();
 }
 
-void DrawBlimpolaTarget(int16_t x, int16_t y, int k, uint16_t u)
+void DrawBlimpolaTarget(int x, int y, int k, int u)
 {
     DrawBall(x, y, u);
-    DrawItem(Items().on_target, x, y, Round.v[static_cast<size_t>(k - 1)], TargetPaint());
+    DrawItem(Items().on_target, x, y, Round.v[k - 1], TargetPaint());
 }
 
 void BuildCreatureSprites()
 {
     const Layout& l = Round.layout;
-    const int16_t x = ColumnX(1);
-    const int16_t y = static_cast<int16_t>(l.ty);
-    const int16_t u = static_cast<int16_t>(l.u);
+    const int x = ColumnX(1);
+    const int y = l.ty;
+    const int u = l.u;
     for (int k = 1; k <= 5; ++k) {
-        DrawBall(x, y, static_cast<uint16_t>(l.u - k * (l.u / 6)));
+        DrawBall(x, y, l.u - k * (l.u / 6));
         CaptureAndErase(Sprite::Shrink, k, x - u, y - u, x + u, y + u);
     }
-    const int16_t s = static_cast<int16_t>(l.s);
+    const int s = l.s;
     for (const uint8_t smiling : {1, 0}) {
         if (common::OnHercules())
             drawing::DrawCreature(x, y, l.s, common::Ink1, common::Ink0, common::Ink1, common::Ink1,
@@ -233,10 +232,10 @@ void BuildCreatureSprites()
 
 void BuildTargetSprites()
 {
-    const int16_t y = static_cast<int16_t>(Round.layout.ty);
-    const int16_t u = static_cast<int16_t>(Round.layout.u);
+    const int y = Round.layout.ty;
+    const int u = Round.layout.u;
     for (int k = 1; k <= 5; ++k) {
-        const int16_t x = ColumnX(k);
+        const int x = ColumnX(k);
         DrawBlimpolaTarget(x, y, k, Round.layout.u);
         Capture(Sprite::Target, k, x - u, y - u, x + u, y + u);
     }
@@ -245,10 +244,10 @@ void BuildTargetSprites()
 void BuildGunSprites()
 {
     const Layout& l = Round.layout;
-    const int16_t x = static_cast<int16_t>(l.px);
-    const int16_t y = static_cast<int16_t>(l.py);
-    const int16_t u = static_cast<int16_t>(l.u);
-    const int16_t q = static_cast<int16_t>(l.u >> 2);
+    const int x = l.px;
+    const int y = l.py;
+    const int u = l.u;
+    const int q = l.u >> 2;
 
     drawing::DrawDisc(x, y, l.u >> 2, common::Ink1,
                       common::OnHercules() ? common::Ink1 : common::Ink3);
@@ -260,35 +259,34 @@ void BuildGunSprites()
         drawing::DrawGun(x, y, l.u, common::Ink3, common::Ink2);
     CaptureAndErase(Sprite::Gun, 1, x - u, y - u, x + u, y + (u >> 1));
 
-    const int16_t w = ItemHalfWidth();
-    const int16_t h = ItemHalfHeight();
+    const int w = ItemHalfWidth();
+    const int h = ItemHalfHeight();
     for (int k = 1; k <= 5; ++k) {
-        DrawItem(Items().on_gun, x, y, Round.v[static_cast<size_t>(k - 1)], GunPaint());
+        DrawItem(Items().on_gun, x, y, Round.v[k - 1], GunPaint());
         CaptureAndErase(Sprite::Item, k, x - w, y - h, x + w, y + h);
     }
 }
 
 void DrawLandscape()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
-    const uint16_t u = Round.layout.u;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
+    const int u = Round.layout.u;
     // A huge ellipse whose upper part fills the bottom of the play area from 2/5 of its height.
-    drawing::DrawOval(static_cast<int16_t>(max_x >> 1), static_cast<int16_t>((max_y / 10) * 9),
-                      max_x, max_y >> 1, common::Ink3, common::Ink3);
+    drawing::DrawOval(max_x >> 1, (max_y / 10) * 9, max_x, max_y >> 1, common::Ink3, common::Ink3);
 
     for (int i = 0; i < StarCount; ++i) {
-        const int16_t x = static_cast<int16_t>(platform::Random(max_x));
-        const int16_t y = static_cast<int16_t>(platform::Random(max_y));
+        const int x = platform::Random(max_x);
+        const int y = platform::Random(max_y);
         platform::PutPixel(x, y, StarColour);
     }
 
     const auto& craters = common::OnHercules() ? HercCraters : CgaCraters;
     for (const Crater& crater : craters) {
-        const int16_t x = static_cast<int16_t>((max_x / 12) * crater.x_twelfths);
-        const int16_t y = static_cast<int16_t>((max_y / crater.y_div) * crater.y_mul);
-        const uint16_t xr = static_cast<uint16_t>((u / crater.xr_div) * crater.xr_mul);
-        const uint16_t yr = static_cast<uint16_t>(u / crater.yr_div);
+        const int x = (max_x / 12) * crater.x_twelfths;
+        const int y = (max_y / crater.y_div) * crater.y_mul;
+        const int xr = (u / crater.xr_div) * crater.xr_mul;
+        const int yr = u / crater.yr_div;
         if (common::OnHercules())
             drawing::DrawOval(x, y, xr, yr, common::Ink0, common::Ink0);
         else
@@ -296,24 +294,22 @@ void DrawLandscape()
     }
 
     // The stars fell on the balls too: the clean captures wipe them off.
-    const int16_t top = static_cast<int16_t>(Round.layout.ty - u);
+    const int top = Round.layout.ty - u;
     for (int k = 1; k <= 5; ++k)
-        PutSprite(Sprite::Target, k, static_cast<int16_t>(ColumnX(k) - u), top, platform::CopyPut);
+        PutSprite(Sprite::Target, k, ColumnX(k) - u, top, platform::CopyPut);
 }
 
-void PutGun(int16_t x)
+void PutGun(int x)
 {
     const Layout& l = Round.layout;
-    const int16_t y = static_cast<int16_t>(l.gy);
-    PutSprite(Sprite::Gun, 1, static_cast<int16_t>(x - l.u), static_cast<int16_t>(y - l.u),
-              platform::XORPut);
-    PutSprite(Sprite::Item, Round.a, static_cast<int16_t>(x - ItemHalfWidth()),
-              static_cast<int16_t>(y - ItemHalfHeight()), platform::XORPut);
+    const int y = l.gy;
+    PutSprite(Sprite::Gun, 1, x - l.u, y - l.u, platform::XORPut);
+    PutSprite(Sprite::Item, Round.a, x - ItemHalfWidth(), y - ItemHalfHeight(), platform::XORPut);
 }
 
-void HitBurst(int16_t x, int16_t y, uint8_t t)
+void HitBurst(int x, int y, uint8_t t)
 {
-    const uint16_t u = Round.layout.u;
+    const int u = Round.layout.u;
     const int k = (x + u) / Round.layout.c;
 
     platform::Sound(784);
@@ -321,15 +317,15 @@ void HitBurst(int16_t x, int16_t y, uint8_t t)
     PutSprite(Sprite::Target, k, x, y, platform::XORPut);
 
     for (int i = 0; i < SparkCount; ++i) {
-        const int16_t dx = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * u)));
-        const int16_t dy = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * u)));
-        platform::PutPixel(static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy), StarColour);
+        const int dx = platform::Random(2 * u);
+        const int dy = platform::Random(2 * u);
+        platform::PutPixel(x + dx, y + dy, StarColour);
     }
 
     // The first ball is replaced by the second at once: the burst shows four balls.
     PutSprite(Sprite::Shrink, 1, x, y, platform::XORPut);
     for (int ball = 1; ball <= 4; ++ball) {
-        platform::Sound(ShrinkTonesHz[static_cast<size_t>(ball - 1)]);
+        platform::Sound(ShrinkTonesHz[ball - 1]);
         PutSprite(Sprite::Shrink, ball, x, y, platform::XORPut);
         PutSprite(Sprite::Shrink, ball + 1, x, y, platform::XORPut);
         common::WaitTicks(t);
@@ -337,8 +333,8 @@ void HitBurst(int16_t x, int16_t y, uint8_t t)
     PutSprite(Sprite::Shrink, 5, x, y, platform::XORPut);
 
     // A last small ring where the ball was.
-    const int16_t cx = static_cast<int16_t>(x + u);
-    const int16_t cy = static_cast<int16_t>(y + u);
+    const int cx = x + u;
+    const int cy = y + u;
     platform::SetColor(common::MaxColour);
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
     platform::Circle(cx, cy, u / 12);
@@ -349,7 +345,7 @@ void HitBurst(int16_t x, int16_t y, uint8_t t)
     platform::SetColor(common::MaxColour);
 }
 
-void SolvedBuzz(int16_t x, int16_t y, uint8_t t)
+void SolvedBuzz(int x, int y, uint8_t t)
 {
     platform::Sound(175);
     PutSprite(Sprite::Smile, 1, x, y, platform::XORPut);
@@ -365,19 +361,19 @@ void SolvedBuzz(int16_t x, int16_t y, uint8_t t)
 void WinCelebration()
 {
     const Layout& l = Round.layout;
-    const int16_t top = static_cast<int16_t>(l.ty - l.s);
+    const int top = l.ty - l.s;
     PutGun(Round.gun_x);
     common::WaitTicks(3);
     for (int i = 0; i < CelebrationBlinks; ++i) {
         const int k = platform::Random(5) + 1;
-        platform::Sound(static_cast<uint16_t>(platform::Random(1000) + 130));
+        platform::Sound(platform::Random(1000) + 130);
         // A second put of the same creature makes it vanish, a third brings it back.
-        PutSprite(Sprite::Smile, 1, static_cast<int16_t>(ColumnX(k) - l.s), top, platform::XORPut);
+        PutSprite(Sprite::Smile, 1, ColumnX(k) - l.s, top, platform::XORPut);
         common::WaitTicks(3);
         platform::NoSound();
     }
     for (int k = 1; k <= 5; ++k)
-        PutSprite(Sprite::Smile, 1, static_cast<int16_t>(ColumnX(k) - l.s), top, platform::CopyPut);
+        PutSprite(Sprite::Smile, 1, ColumnX(k) - l.s, top, platform::CopyPut);
 }
 
 }  // namespace blimpola

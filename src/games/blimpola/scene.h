@@ -61,12 +61,12 @@ extern RoundState Round;
 // The image of a sprite; k (1..5) picks one of the five shrink, target or item images.
 platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or CopyPut.
-void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
+void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op);
 
 // A circle in outline, flood-filled with fill from its centre.
-void BallDisc(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill);
+void BallDisc(int x, int y, int r, uint8_t outline, uint8_t fill);
 // The lit ball of target k at (x, y) with the item of its value on it.
-void DrawBlimpolaTarget(int16_t x, int16_t y, int k, uint16_t u);
+void DrawBlimpolaTarget(int x, int y, int k, int u);
 
 // Draws, captures and erases the five shrinking balls and the smiling and frowning creature.
 void BuildCreatureSprites();
@@ -78,14 +78,14 @@ void BuildGunSprites();
 void DrawLandscape();
 
 // Puts the gun and its current item at centre x; the same call again erases them.
-void PutGun(int16_t x);
+void PutGun(int x);
 
 // Target k bursts: the ball vanishes in sparks and a shrinking ball, with rising and falling
 // tones. (x, y) is the target's left-top corner, t the ticks each step lasts.
-void HitBurst(int16_t x, int16_t y, uint8_t t);
+void HitBurst(int x, int y, uint8_t t);
 // A creature that is shot at frowns for a low two-tone buzz and smiles again. (x, y) is the
 // creature's left-top corner.
-void SolvedBuzz(int16_t x, int16_t y, uint8_t t);
+void SolvedBuzz(int x, int y, uint8_t t);
 // After the fifth hit: the gun goes, the creatures blink to random tones, and all five smile.
 void WinCelebration();
 

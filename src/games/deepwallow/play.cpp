@@ -40,10 +40,9 @@ int SubmarineColumn()
 void MoveSubmarine(int direction)
 {
     const int32_t w = Round.layout.w;
-    const int16_t step = static_cast<int16_t>((w * 2 * direction) / 20);
+    const int step = (w * 2 * direction) / 20;
     PutSubmarine(Round.torpedoes);
-    common::WrapAdd(Round.sub_x, step, Round.layout.half_column,
-                    static_cast<uint16_t>(19 * Round.layout.half_column));
+    common::WrapAdd(Round.sub_x, step, Round.layout.half_column, 19 * Round.layout.half_column);
     PutSubmarine(Round.torpedoes);
 }
 
@@ -59,8 +58,8 @@ void Fire()
 {
     TorpedoFlight();
     const int i = SubmarineColumn();
-    const uint16_t number = Round.numbers[static_cast<size_t>(i)];
-    if (Round.ships[static_cast<size_t>(i)].moved != 0) {
+    const uint16_t number = Round.numbers[i];
+    if (Round.ships[i].moved != 0) {
         // Nothing there: the torpedo is not spent.
         common::WrongBuzz(BuzzTicks);
     } else if (number > Round.secret_number) {
@@ -92,9 +91,9 @@ void EndRound()
     NameLabels();
     common::WaitTicks(PauseTicks);
     for (int i = 0; i < ShipCount; ++i) {
-        if (Round.ships[static_cast<size_t>(i)].moved != 0) continue;
+        if (Round.ships[i].moved != 0) continue;
         common::ToneTicks(RiseHz);
-        RiseIntoZone(i, Round.numbers[static_cast<size_t>(i)] < Round.secret_number);
+        RiseIntoZone(i, Round.numbers[i] < Round.secret_number);
         common::WaitTicks(PauseTicks);
     }
     if (Round.won != 0) Parade();

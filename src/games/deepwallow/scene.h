@@ -24,7 +24,7 @@ struct Layout {
 Layout MakeLayout();
 
 // The centre x of ship column i (0..9).
-int16_t ColumnX(int i);
+int ColumnX(int i);
 
 // A ship of the round: its captured image and where its box stands.
 struct Ship {
@@ -67,14 +67,13 @@ extern RoundState Round;
 void ReleaseImages();
 
 // A ship with its superstructure, funnels (one on Hercules, else two) and hull, each filled.
-void DrawShip(int16_t x, int16_t y, uint16_t c, uint8_t box_fill, uint8_t funnel_fill,
-              uint8_t hull_fill);
+void DrawShip(int x, int y, int c, uint8_t box_fill, uint8_t funnel_fill, uint8_t hull_fill);
 // Ship i with its number, or its domino, in the superstructure.
-void DrawNumberedShip(int16_t x, int16_t y, int i, uint16_t c);
+void DrawNumberedShip(int x, int y, int i, int c);
 // A submarine: a filled hull with n portholes (0..4) and a conning tower.
-void DrawSubmarine(int16_t x, int16_t y, uint16_t c, uint8_t outline, uint8_t fill, uint8_t n);
+void DrawSubmarine(int x, int y, int c, uint8_t outline, uint8_t fill, uint8_t n);
 // A bevelled chest 2c wide and c high.
-void DrawChest(int16_t x, int16_t y, uint16_t c, uint8_t outline, uint8_t fill);
+void DrawChest(int x, int y, int c, uint8_t outline, uint8_t fill);
 // The sky: the LESS zone on the left, the filled middle, the GREATER zone on the right, and the
 // two labels.
 void DrawSky();

@@ -63,10 +63,9 @@ bool AllDone()
 // The play viewport: under the title strip, and above the countdown strip when it shows.
 void PlayViewport(bool strip)
 {
-    const uint16_t h = platform::TextHeight("M");
-    const auto bottom = static_cast<int16_t>(strip ? common::MaxY - (h + 5u) : common::MaxY - 1u);
-    platform::SetViewPort(0, static_cast<int16_t>(h + 5), static_cast<int16_t>(common::MaxX),
-                          bottom, platform::ClipOn);
+    const int h = platform::TextHeight("M");
+    const int bottom = strip ? common::MaxY - (h + 5) : common::MaxY - 1;
+    platform::SetViewPort(0, h + 5, common::MaxX, bottom, platform::ClipOn);
 }
 
 void Wrong()
@@ -82,7 +81,7 @@ void Wrong()
 void JudgeGreater()
 {
     const int i = Round.current;
-    if (Round.star_value[static_cast<size_t>(i)] > Round.reference_value)
+    if (Round.star_value[i] > Round.reference_value)
         MoveToGreater(i, Round.sparkle_count);
     else
         Wrong();
@@ -91,7 +90,7 @@ void JudgeGreater()
 void JudgeLess()
 {
     const int i = Round.current;
-    if (Round.star_value[static_cast<size_t>(i)] < Round.reference_value)
+    if (Round.star_value[i] < Round.reference_value)
         MoveToLess(i, Round.sparkle_count);
     else
         Wrong();
@@ -106,11 +105,11 @@ bool ShotHitsTheStarOnShow()
     return false;
 }
 
-void MoveGun(int16_t step)
+void MoveGun(int step)
 {
-    const uint16_t u = Round.layout.u;
+    const int u = Round.layout.u;
     PutGun();
-    common::WrapAdd(Round.gun_x, step, u, static_cast<uint16_t>(19 * u));
+    common::WrapAdd(Round.gun_x, step, u, 19 * u);
     PutGun();
 }
 
@@ -118,7 +117,7 @@ void ShowNextStar()
 {
     if (Round.stars[Round.current].done == 0) return;
     do {
-        Round.current = static_cast<uint8_t>(platform::Random(StarCount));
+        Round.current = platform::Random(StarCount);
     } while (Round.stars[Round.current].done != 0);
     PutStar(Round.current);
 }
@@ -141,11 +140,11 @@ uint8_t PlayKey()
     if (!platform::KeyPressed()) return 0;
     uint8_t key = platform::UpCase(platform::ReadKey());
     if (key == 0) key = platform::ReadKey();
-    const auto column_step = static_cast<int16_t>(((common::MaxX + 1u) * 2) / 20);
+    const int column_step = ((common::MaxX + 1) * 2) / 20;
     if (key == common::SpaceKey || key == common::RightKey) {
         MoveGun(column_step);
     } else if (key == common::LeftKey) {
-        MoveGun(static_cast<int16_t>(-column_step));
+        MoveGun(-column_step);
     } else if (key == LessKey) {
         if (ShotHitsTheStarOnShow()) JudgeLess();
     } else if (key == GreaterKey) {
@@ -202,7 +201,7 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 
     // Never the smallest or the largest value, so that both zones get a star.
     do {
-        Round.reference = static_cast<uint8_t>(platform::Random(StarCount));
+        Round.reference = platform::Random(StarCount);
     } while (Round.star_value[Round.reference] == Round.sorted_value[0] ||
              Round.star_value[Round.reference] == Round.sorted_value[StarCount - 1]);
     Round.reference_value = Round.star_value[Round.reference];
@@ -211,10 +210,10 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     platform::SetTextJustify(platform::CenterText, platform::TopText);
 
     Round.gun_x = StarColumnX(platform::Random(StarCount));
-    Round.gun_y = static_cast<int16_t>(Round.layout.gun_y);
+    Round.gun_y = Round.layout.gun_y;
     PutGun();
     do {
-        Round.current = static_cast<uint8_t>(platform::Random(StarCount));
+        Round.current = platform::Random(StarCount);
     } while (Round.stars[Round.current].done != 0);
 }
 
@@ -230,7 +229,7 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     if (platform::ReadKey() == common::EscKey) return Ending::Esc;
     // All the stars vanish but the one on show.
     for (int i = 0; i < StarCount; ++i)
-        if (Round.stars[static_cast<size_t>(i)].done == 0) PutStar(i);
+        if (Round.stars[i].done == 0) PutStar(i);
     PutStar(Round.current);
 
     // The second code of an arrow key that started the round goes too.

@@ -39,22 +39,22 @@ constexpr std::array<Oval, 4> Ovals = {{
 }};
 
 struct OvalRadii {
-    uint16_t xr = 0;
-    uint16_t yr = 0;
+    int xr = 0;
+    int yr = 0;
 };
 
 // The radii of oval n, from the star size.
-OvalRadii RadiiOf(int n, uint16_t s)
+OvalRadii RadiiOf(int n, int s)
 {
     switch (n) {
         case 0:
-            return {static_cast<uint16_t>((5 * s) >> 1), static_cast<uint16_t>((5 * s) / 12)};
+            return {(5 * s) >> 1, (5 * s) / 12};
         case 1:
-            return {s, static_cast<uint16_t>(s >> 2)};
+            return {s, s >> 2};
         case 2:
-            return {static_cast<uint16_t>((s >> 1) * 3), static_cast<uint16_t>(s / 3)};
+            return {(s >> 1) * 3, s / 3};
         default:
-            return {static_cast<uint16_t>((s >> 2) * 3), static_cast<uint16_t>(s / 6)};
+            return {(s >> 2) * 3, s / 6};
     }
 }
 
@@ -71,9 +71,9 @@ constexpr std::array<SlotRow, 3> SlotRows = {{
     {6, 0, -6, 4},
 }};
 
-uint16_t AspectHeight(uint16_t r)
+int AspectHeight(int r)
 {
-    return static_cast<uint16_t>(drawing::RoundHalfAway(r * common::AspectRatio));
+    return drawing::RoundHalfAway(r * common::AspectRatio);
 }
 
 void SolidThinLine()
@@ -103,21 +103,20 @@ uint16_t PipRadius()
     return common::OnHercules() ? 3 : 1;
 }
 
-void DrawItem(int16_t x, int16_t y, uint16_t value, const ItemColours& colours)
+void DrawItem(int x, int y, uint16_t value, const ItemColours& colours)
 {
-    const uint16_t s = Round.layout.s;
+    const int s = Round.layout.s;
     if (Round.play_type == 1)
-        drawing::DrawPips(x, y, s / 3, PipRadius(), static_cast<uint8_t>(value), colours.pip,
-                          colours.pip);
+        drawing::DrawPips(x, y, s / 3, PipRadius(), value, colours.pip, colours.pip);
     else
         drawing::DrawNumber(x, y, value, colours.number, 1);
     common::ResetColour();
 }
 
 // The part of the screen the zones divide: ten tenths of W = MaxX + 1.
-int16_t Tenths(int n)
+int Tenths(int n)
 {
-    return static_cast<int16_t>((n * (common::MaxX + 1u)) / 10);
+    return (n * (common::MaxX + 1)) / 10;
 }
 
 std::string ThanText(uint16_t ref)
@@ -125,23 +124,23 @@ std::string ThanText(uint16_t ref)
     return "THAN " + common::IntToStr(ref);
 }
 
-int16_t StripTop()
+int StripTop()
 {
-    return static_cast<int16_t>(common::MaxY - (platform::TextHeight("M") + 5u));
+    return common::MaxY - (platform::TextHeight("M") + 5);
 }
 
 // The star leaves the row: its sprite is put over itself, and sparkles stay where it was.
 void LeaveRow(int i)
 {
     PutStar(i);
-    Sparkle(Round.stars[static_cast<size_t>(i)].left, Round.stars[static_cast<size_t>(i)].top,
+    Sparkle(Round.stars[i].left, Round.stars[i].top,
             Round.sparkle_count);
-    Round.stars[static_cast<size_t>(i)].done = 1;
+    Round.stars[i].done = 1;
 }
 
 void PutAtSlot(int i, bool greater)
 {
-    StarRecord& star = Round.stars[static_cast<size_t>(i)];
+    StarRecord& star = Round.stars[i];
     const Place slot = ZoneSlot(RankOf(i), greater);
     drawing::PutImageAt(star.image, slot.left, slot.top, platform::NormalPut);
     star.left = slot.left;
@@ -152,7 +151,7 @@ void MoveToZone(int i, int n, bool greater)
 {
     common::ToneTicks(LeaveHz);
     PutStar(i);
-    StarRecord& star = Round.stars[static_cast<size_t>(i)];
+    StarRecord& star = Round.stars[i];
     Sparkle(star.left, star.top, n);
     star.done = 1;
     PutAtSlot(i, greater);
@@ -162,23 +161,22 @@ void MoveToZone(int i, int n, bool greater)
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     Layout l;
-    l.u = static_cast<uint16_t>((max_x + 1u) / 20);
-    l.s = static_cast<uint16_t>(((max_x + 1u) / 10 - 4) >> 1);
+    l.u = (max_x + 1) / 20;
+    l.s = ((max_x + 1) / 10 - 4) >> 1;
     if (common::OnHercules()) l.s = AspectHeight(l.s);
-    l.row_y = static_cast<uint16_t>((max_y / 24) * 13);
-    l.gun_y = common::OnHercules() ? static_cast<uint16_t>((max_y >> 3) * 7)
-                                   : static_cast<uint16_t>((max_y / 6) * 5);
-    l.lineup_y = static_cast<uint16_t>((max_y / 24) * 19);
-    l.zone_line = static_cast<uint16_t>(6 * l.s + 1);
+    l.row_y = (max_y / 24) * 13;
+    l.gun_y = common::OnHercules() ? (max_y >> 3) * 7 : (max_y / 6) * 5;
+    l.lineup_y = (max_y / 24) * 19;
+    l.zone_line = 6 * l.s + 1;
     return l;
 }
 
-int16_t StarColumnX(int i)
+int StarColumnX(int i)
 {
-    return static_cast<int16_t>((2 * i + 1) * Round.layout.u);
+    return (2 * i + 1) * Round.layout.u;
 }
 
 Place ZoneSlot(int e, bool greater)
@@ -188,18 +186,18 @@ Place ZoneSlot(int e, bool greater)
         if (e >= r.first_rank) row = &r;
     const int column = e + (greater ? row->greater_column_add : row->less_column_add);
     const int s = Round.layout.s;
-    return {static_cast<int16_t>(StarColumnX(column) - s), static_cast<int16_t>(row->top_in_s * s)};
+    return {StarColumnX(column) - s, row->top_in_s * s};
 }
 
 int RankOf(int i)
 {
-    const uint16_t value = Round.star_value[static_cast<size_t>(i)];
+    const uint16_t value = Round.star_value[i];
     for (int e = 0; e < StarCount; ++e)
-        if (Round.sorted_value[static_cast<size_t>(e)] == value) return e;
+        if (Round.sorted_value[e] == value) return e;
     return 0;
 }
 
-void StarShape(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
+void StarShape(int x, int y, int r, uint8_t outline, uint8_t fill)
 {
     const int ry = AspectHeight(r);
     const int qx = r >> 2;
@@ -221,7 +219,7 @@ void StarShape(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill)
     platform::FloodFill(x, y, outline);
 }
 
-void StarDisc(int16_t x, int16_t y, uint16_t r, uint8_t star_colour, uint8_t disc_colour)
+void StarDisc(int x, int y, int r, uint8_t star_colour, uint8_t disc_colour)
 {
     StarShape(x, y, r, star_colour, star_colour);
     const int ry = AspectHeight(r);
@@ -229,7 +227,7 @@ void StarDisc(int16_t x, int16_t y, uint16_t r, uint8_t star_colour, uint8_t dis
     const int qy = (ry >> 2) + 1;
     platform::SetColor(disc_colour);
     platform::SetFillStyle(platform::SolidFill, disc_colour);
-    platform::Circle(x, y, static_cast<uint16_t>(r - (common::OnHercules() ? 6 : 2)));
+    platform::Circle(x, y, r - (common::OnHercules() ? 6 : 2));
     // One fill from a gap between the points floods the whole disc on CGA; on Hercules the
     // points are the disc's colour and keep the four gaps apart.
     const std::array<drawing::Point, 4> seeds = {{
@@ -239,23 +237,23 @@ void StarDisc(int16_t x, int16_t y, uint16_t r, uint8_t star_colour, uint8_t dis
         {x + qx, y - qy},
     }};
     for (const drawing::Point& p : seeds)
-        platform::FloodFill(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), disc_colour);
+        platform::FloodFill(p.x, p.y, disc_colour);
     common::ResetColour();
 }
 
-void DrawValueStar(int16_t x, int16_t y, int i, uint16_t s)
+void DrawValueStar(int x, int y, int i, int s)
 {
     StarDisc(x, y, s, common::Ink3, common::Ink2);
-    DrawItem(x, y, Round.star_value[static_cast<size_t>(i)], NormalItem());
+    DrawItem(x, y, Round.star_value[i], NormalItem());
 }
 
 void DrawChanceOval(int n, uint8_t show)
 {
-    const Oval& oval = Ovals[static_cast<size_t>(n)];
+    const Oval& oval = Ovals[n];
     const OvalRadii radii = RadiiOf(n, Round.layout.s);
-    const auto x = static_cast<int16_t>((common::MaxX / 12) * oval.x_twelfths);
-    const auto y = static_cast<int16_t>((common::MaxY / oval.y_div) *
-                                        (common::OnHercules() ? oval.herc_y_mul : oval.cga_y_mul));
+    const int x = (common::MaxX / 12) * oval.x_twelfths;
+    const int y = (common::MaxY / oval.y_div) *
+                  (common::OnHercules() ? oval.herc_y_mul : oval.cga_y_mul);
     // Colour 3 is the hill's colour on every display.
     constexpr uint8_t HillColour = 3;
     uint8_t outline = HillColour;
@@ -274,24 +272,24 @@ void DrawChanceOval(int n, uint8_t show)
 
 void DrawSortZones(uint16_t ref)
 {
-    const uint16_t s = Round.layout.s;
-    const auto line_y = static_cast<int16_t>(Round.layout.zone_line);
-    const auto max_x = static_cast<int16_t>(common::MaxX);
-    const auto box_y = static_cast<int16_t>(2 * s - 1);
+    const int s = Round.layout.s;
+    const int line_y = Round.layout.zone_line;
+    const int max_x = common::MaxX;
+    const int box_y = 2 * s - 1;
     platform::SetColor(common::Ink2);
     SolidThinLine();
     platform::Line(0, line_y, max_x, line_y);
     platform::Line(Tenths(4), line_y, Tenths(4), 0);
     platform::Line(Tenths(6), line_y, Tenths(6), 0);
     platform::SetFillStyle(platform::SolidFill, common::Ink3);
-    platform::FloodFill(Tenths(5), static_cast<int16_t>(3 * s), common::Ink2);
+    platform::FloodFill(Tenths(5), 3 * s, common::Ink2);
 
     platform::Line(0, box_y, Tenths(2), box_y);
     platform::Line(Tenths(2), box_y, Tenths(2), 0);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
     platform::SetTextJustify(platform::CenterText, platform::CenterText);
-    const auto first_line = static_cast<int16_t>(s >> 1);
-    const auto second_line = static_cast<int16_t>((3 * s) >> 1);
+    const int first_line = s >> 1;
+    const int second_line = (3 * s) >> 1;
     platform::SetColor(common::Ink1);
     platform::OutTextXY(Tenths(1), first_line, "LESS");
     platform::OutTextXY(Tenths(1), second_line, ThanText(ref));
@@ -307,13 +305,13 @@ void DrawSortZones(uint16_t ref)
 
 void DrawReferenceStar(uint16_t ref)
 {
-    const uint16_t s = Round.layout.s;
-    const int16_t x = Tenths(5);
-    const auto y = static_cast<int16_t>(3 * s);
+    const int s = Round.layout.s;
+    const int x = Tenths(5);
+    const int y = 3 * s;
     if (common::OnHercules())
-        StarShape(x, y, static_cast<uint16_t>(3 * s - 5), common::Ink0, common::Ink2);
+        StarShape(x, y, 3 * s - 5, common::Ink0, common::Ink2);
     else
-        StarShape(x, y, static_cast<uint16_t>(2 * s), common::Ink2, common::Ink2);
+        StarShape(x, y, 2 * s, common::Ink2, common::Ink2);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 2);
     platform::SetTextJustify(platform::CenterText, platform::CenterText);
     platform::SetColor(common::Ink0);
@@ -326,14 +324,14 @@ void CountdownFooter(std::string_view left, std::string_view right, uint8_t fram
     // The strip of the footer panel, with a text at either end instead of one in the middle.
     common::FooterPanel("", frame_colour);
     common::FullViewport();
-    const auto text_y = static_cast<int16_t>(common::MaxY - (platform::TextHeight("M") + 2u));
+    const int text_y = common::MaxY - (platform::TextHeight("M") + 2);
     platform::SetColor(common::Ink3);
     platform::SetTextJustify(platform::LeftText, platform::TopText);
     platform::OutTextXY(5, text_y, left);
     platform::SetTextJustify(platform::RightText, platform::TopText);
-    platform::OutTextXY(static_cast<int16_t>(common::MaxX - 5), text_y, right);
-    platform::SetViewPort(1, static_cast<int16_t>(platform::TextHeight("M") + 5),
-                          static_cast<int16_t>(common::MaxX - 1), StripTop(), platform::ClipOn);
+    platform::OutTextXY(common::MaxX - 5, text_y, right);
+    platform::SetViewPort(1, platform::TextHeight("M") + 5, common::MaxX - 1, StripTop(),
+                          platform::ClipOn);
 }
 
 void WriteCountdown(uint8_t number, uint8_t colour)
@@ -342,29 +340,28 @@ void WriteCountdown(uint8_t number, uint8_t colour)
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
     platform::SetTextJustify(platform::CenterText, platform::TopText);
     platform::SetColor(colour);
-    platform::OutTextXY(static_cast<int16_t>(common::MaxX >> 1),
-                        static_cast<int16_t>(common::MaxY - (platform::TextHeight("M") + 2u)),
+    platform::OutTextXY(common::MaxX >> 1, common::MaxY - (platform::TextHeight("M") + 2),
                         common::IntToStr(number));
 }
 
 void BuildSprites()
 {
     const Layout& l = Round.layout;
-    const auto y = static_cast<int16_t>(l.row_y);
-    const auto s = static_cast<int16_t>(l.s);
+    const int y = l.row_y;
+    const int s = l.s;
     for (int i = 0; i < StarCount; ++i) {
-        const int16_t x = StarColumnX(i);
+        const int x = StarColumnX(i);
         DrawValueStar(x, y, i, l.s);
-        StarRecord& star = Round.stars[static_cast<size_t>(i)];
+        StarRecord& star = Round.stars[i];
         drawing::CaptureImage(star.image, x - s, y - s, x + s, y + s);
-        star.left = static_cast<int16_t>(x - s);
-        star.top = static_cast<int16_t>(y - s);
+        star.left = x - s;
+        star.top = y - s;
         star.done = 0;
     }
 
-    const auto x = static_cast<int16_t>(3 * l.u);
-    const auto yc = static_cast<int16_t>((common::MaxY / 5) * 4);
-    const auto q = static_cast<int16_t>(l.s >> 2);
+    const int x = 3 * l.u;
+    const int yc = (common::MaxY / 5) * 4;
+    const int q = l.s >> 2;
     drawing::DrawDisc(x, yc, l.s >> 2, common::Ink3, common::Ink3);
     drawing::CaptureAndErase(Round.shot, x - q, yc - q, x + q, yc + q);
 
@@ -374,16 +371,14 @@ void BuildSprites()
 
 void DrawHill()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     common::ResetColour();
     SolidThinLine();
     // The upper half of an ellipse as wide as the screen twice over: a low, wide hill.
-    platform::Ellipse(static_cast<int16_t>(max_x >> 1), static_cast<int16_t>((max_y / 10) * 9), 0,
-                      180, max_x, max_y >> 2);
+    platform::Ellipse(max_x >> 1, (max_y / 10) * 9, 0, 180, max_x, max_y >> 2);
     platform::SetFillStyle(platform::SolidFill, common::Ink3);
-    platform::FloodFill(static_cast<int16_t>(max_x >> 1), static_cast<int16_t>((max_y / 10) * 8),
-                        common::MaxColour);
+    platform::FloodFill(max_x >> 1, (max_y / 10) * 8, common::MaxColour);
     for (int n = 0; n < Round.chances_left; ++n) DrawChanceOval(n, 1);
     for (const StarRecord& star : Round.stars)
         drawing::PutImageAt(star.image, star.left, star.top, platform::NormalPut);
@@ -394,8 +389,8 @@ void ShowReference()
     const int i = Round.reference;
     const uint16_t ref = Round.reference_value;
     DrawSortZones(ref);
-    const int16_t x = StarColumnX(i);
-    const auto y = static_cast<int16_t>(Round.layout.row_y);
+    const int x = StarColumnX(i);
+    const int y = Round.layout.row_y;
     for (int blink = 0; blink < ReferenceBlinks; ++blink) {
         DrawItem(x, y, ref, HiddenItem());
         common::WaitTicks(1);
@@ -404,56 +399,52 @@ void ShowReference()
     }
     PutStar(i);
     common::ToneTicks(LeaveHz);
-    const StarRecord& star = Round.stars[static_cast<size_t>(i)];
+    const StarRecord& star = Round.stars[i];
     Sparkle(star.left, star.top, Round.sparkle_count);
-    Round.stars[static_cast<size_t>(i)].done = 1;
+    Round.stars[i].done = 1;
     DrawSortZones(ref);
     DrawReferenceStar(ref);
 }
 
 void PutGun()
 {
-    const auto s = static_cast<int16_t>(Round.layout.s);
-    drawing::PutImageAt(Round.gun, static_cast<int16_t>(Round.gun_x - s),
-                        static_cast<int16_t>(Round.gun_y - s), platform::XORPut);
+    const int s = Round.layout.s;
+    drawing::PutImageAt(Round.gun, Round.gun_x - s, Round.gun_y - s, platform::XORPut);
 }
 
 void PutStar(int i)
 {
-    const StarRecord& star = Round.stars[static_cast<size_t>(i)];
+    const StarRecord& star = Round.stars[i];
     drawing::PutImageAt(star.image, star.left, star.top, platform::XORPut);
 }
 
-void Sparkle(int16_t left, int16_t top, int n)
+void Sparkle(int left, int top, int n)
 {
-    const uint16_t s = Round.layout.s;
+    const int s = Round.layout.s;
     for (int k = 0; k < n; ++k) {
         if (common::OnHercules()) {
-            const auto across =
-                static_cast<uint16_t>(drawing::RoundHalfAway(s / common::AspectRatio) * 2);
-            const auto dx = static_cast<int16_t>(platform::Random(across));
-            const auto dy = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * s)));
-            platform::PutPixel(static_cast<int16_t>(left + dx), static_cast<int16_t>(top + dy + 5),
-                               common::Ink3);
+            const int across = drawing::RoundHalfAway(s / common::AspectRatio) * 2;
+            const int dx = platform::Random(across);
+            const int dy = platform::Random(2 * s);
+            platform::PutPixel(left + dx, top + dy + 5, common::Ink3);
         } else {
-            const auto dx = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * s)));
-            const auto dy = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * s)));
-            platform::PutPixel(static_cast<int16_t>(left + dx), static_cast<int16_t>(top + dy),
-                               common::Ink3);
+            const int dx = platform::Random(2 * s);
+            const int dy = platform::Random(2 * s);
+            platform::PutPixel(left + dx, top + dy, common::Ink3);
         }
     }
 }
 
 void FireShot()
 {
-    const auto q = static_cast<int16_t>(Round.layout.s >> 2);
-    const auto s = static_cast<int16_t>(Round.layout.s);
-    const auto left = static_cast<int16_t>(Round.gun_x - q);
-    auto top = static_cast<int16_t>(Round.gun_y - s - q);
+    const int q = Round.layout.s >> 2;
+    const int s = Round.layout.s;
+    const int left = Round.gun_x - q;
+    int top = Round.gun_y - s - q;
     for (int i = 0; i < StarCount; ++i)
-        if (StarColumnX(i) == left + q) Round.hit_column = static_cast<uint8_t>(i);
-    while (top >= static_cast<int16_t>(Round.layout.row_y)) {
-        top = static_cast<int16_t>(top - q - 1);
+        if (StarColumnX(i) == left + q) Round.hit_column = i;
+    while (top >= Round.layout.row_y) {
+        top = top - q - 1;
         drawing::PutImageAt(Round.shot, left, top, platform::XORPut);
         common::CrackleSound();
         drawing::PutImageAt(Round.shot, left, top, platform::XORPut);
@@ -479,15 +470,15 @@ void AnswersDisplay()
     common::WaitTicks(AnswerTicks);
     std::array<bool, StarCount> left_over{};
     for (int i = 0; i < StarCount; ++i) {
-        left_over[static_cast<size_t>(i)] = Round.stars[static_cast<size_t>(i)].done == 0;
-        if (left_over[static_cast<size_t>(i)]) PutStar(i);
+        left_over[i] = Round.stars[i].done == 0;
+        if (left_over[i]) PutStar(i);
     }
     common::WaitTicks(AnswerTicks);
     for (int i = 0; i < StarCount; ++i) {
-        if (!left_over[static_cast<size_t>(i)]) continue;
+        if (!left_over[i]) continue;
         LeaveRow(i);
         common::ToneTicks(LeaveHz);
-        PutAtSlot(i, Round.star_value[static_cast<size_t>(i)] > Round.reference_value);
+        PutAtSlot(i, Round.star_value[i] > Round.reference_value);
         common::WaitTicks(AnswerTicks);
     }
     for (int n = 0; n < 4; ++n) DrawChanceOval(n, 0);
@@ -495,31 +486,30 @@ void AnswersDisplay()
 
 void LineUp()
 {
-    const uint16_t s = Round.layout.s;
-    const auto y = static_cast<int16_t>(Round.layout.lineup_y);
-    const auto label_y = static_cast<int16_t>(y - s - 2);
+    const int s = Round.layout.s;
+    const int y = Round.layout.lineup_y;
+    const int label_y = y - s - 2;
     const bool pips = Round.play_type == 1;
     for (int m = 0; m < StarCount; ++m) {
         int j = 0;
         for (int i = 0; i < StarCount; ++i)
-            if (Round.star_value[static_cast<size_t>(i)] ==
-                Round.sorted_value[static_cast<size_t>(m)])
+            if (Round.star_value[i] ==
+                Round.sorted_value[m])
                 j = i;
-        const int16_t x = StarColumnX(m);
-        StarRecord& star = Round.stars[static_cast<size_t>(j)];
-        star.left = static_cast<int16_t>(x - s);
-        star.top = static_cast<int16_t>(y - s);
+        const int x = StarColumnX(m);
+        StarRecord& star = Round.stars[j];
+        star.left = x - s;
+        star.top = y - s;
         star.done = 0;
-        const uint16_t value = Round.star_value[static_cast<size_t>(j)];
+        const uint16_t value = Round.star_value[j];
         if (j == Round.reference) {
             // The reference's sprite went with it to the middle zone: it is drawn afresh.
             if (common::OnHercules())
-                StarShape(x, y, static_cast<uint16_t>(s + 7), common::Ink0, common::Ink3);
+                StarShape(x, y, s + 7, common::Ink0, common::Ink3);
             else
                 StarShape(x, y, s, common::Ink2, common::Ink2);
             if (pips) {
-                drawing::DrawPips(x, y, s / 3, PipRadius(), static_cast<uint8_t>(value),
-                                  common::Ink0, common::Ink0);
+                drawing::DrawPips(x, y, s / 3, PipRadius(), value, common::Ink0, common::Ink0);
                 drawing::DrawNumber(x, label_y, value, common::Ink0, 1);
             } else {
                 drawing::DrawNumber(x, y, value, common::Ink0, 1);
@@ -529,7 +519,7 @@ void LineUp()
             PutStar(j);
             if (pips) drawing::DrawNumber(x, label_y, value, common::Ink0, 1);
         }
-        score::PlayPhrase(score::Game::Fizzletop, static_cast<uint8_t>(m));
+        score::PlayPhrase(score::Game::Fizzletop, m);
     }
     platform::NoSound();
 }

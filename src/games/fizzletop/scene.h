@@ -68,22 +68,22 @@ struct RoundState {
 extern RoundState Round;
 
 // The centre x of column i, 0..9.
-int16_t StarColumnX(int i);
+int StarColumnX(int i);
 // Where a star of rank e (0 the smallest value) lands in the GREATER or the LESS zone.
 struct Place {
-    int16_t left = 0;
-    int16_t top = 0;
+    int left = 0;
+    int top = 0;
 };
 Place ZoneSlot(int e, bool greater);
 // The rank of star i's value among the round's ten.
 int RankOf(int i);
 
 // A four-pointed star of horizontal radius r, filled; the drawing colour stays outline.
-void StarShape(int16_t x, int16_t y, uint16_t r, uint8_t outline, uint8_t fill);
+void StarShape(int x, int y, int r, uint8_t outline, uint8_t fill);
 // A star whose middle is a filled disc, its four points showing round the disc's edge.
-void StarDisc(int16_t x, int16_t y, uint16_t r, uint8_t star_colour, uint8_t disc_colour);
+void StarDisc(int x, int y, int r, uint8_t star_colour, uint8_t disc_colour);
 // Star i's disc with the pip face or number of its value.
-void DrawValueStar(int16_t x, int16_t y, int i, uint16_t s);
+void DrawValueStar(int x, int y, int i, int s);
 // Chance oval n (0..3) on the hill; show 0 paints it out in the hill's colour.
 void DrawChanceOval(int n, uint8_t show);
 // The LESS, middle and GREATER zones with their labels "LESS", "GREATER" and "THAN " + ref.
@@ -110,7 +110,7 @@ void PutGun();
 // Puts star i at its place with XOR: it shows in the row, or vanishes again.
 void PutStar(int i);
 // n random pixels over a star's place, with (left, top) its sprite's corner.
-void Sparkle(int16_t left, int16_t top, int n);
+void Sparkle(int left, int top, int n);
 
 // The shot rises from the gun to the row of stars with a crackle; sets the hit column.
 void FireShot();

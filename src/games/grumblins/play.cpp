@@ -26,11 +26,11 @@ constexpr std::array<common::ValueRange, 5> NumberRanges = {
 // How a round ended.
 enum class Outcome : uint8_t { Lost, Won, Left };
 
-void MoveJug(int16_t step)
+void MoveJug(int step)
 {
-    const uint16_t c = Round.layout.column_width;
+    const int c = Round.layout.column_width;
     PutJug(Round.jug_x, Round.jug_y);
-    common::WrapAdd(Round.jug_x, step, static_cast<uint16_t>(2 * c), static_cast<uint16_t>(6 * c));
+    common::WrapAdd(Round.jug_x, step, 2 * c, 6 * c);
     PutJug(Round.jug_x, Round.jug_y);
 }
 
@@ -40,11 +40,11 @@ bool InvaderStep(uint32_t now)
     int i = 0;
     do {
         i = platform::Random(5) + 1;
-    } while (Round.invaders[static_cast<size_t>(i - 1)].hit != 0);
+    } while (Round.invaders[i - 1].hit != 0);
     StepInvader(i);
     const Layout& l = Round.layout;
-    const auto ground = static_cast<int16_t>(4 * l.row - l.radius);
-    if (Round.invaders[static_cast<size_t>(i - 1)].top >= ground) return false;
+    const int ground = 4 * l.row - l.radius;
+    if (Round.invaders[i - 1].top >= ground) return false;
     Round.last_step = now;
     platform::Sound(StepHz);
     common::WaitTicks(1);
@@ -56,11 +56,10 @@ bool InvaderStep(uint32_t now)
 bool Fire()
 {
     const int i = Round.jug_x / Round.layout.column_width - 1;
-    Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
+    Invader& inv = Round.invaders[i - 1];
     // A live invader stops the shot at its centre; an empty column lets it cross the band.
-    ShotFlight(inv.hit == 0 ? static_cast<int16_t>(inv.top + Round.layout.radius)
-                            : static_cast<int16_t>(Round.layout.row));
-    uint16_t& value = Round.column_values[static_cast<size_t>(i - 1)];
+    ShotFlight(inv.hit == 0 ? inv.top + Round.layout.radius : Round.layout.row);
+    uint16_t& value = Round.column_values[i - 1];
     if (value == Round.targets[Round.target_index - 1u]) {
         RemoveInvader(i);
         inv.hit = 1;
@@ -91,9 +90,9 @@ Outcome RunRound(uint8_t step_limit)
         if (platform::KeyPressed()) {
             const uint8_t key = common::ReadGameKey();
             if (key == common::SpaceKey || key == common::RightKey) {
-                MoveJug(static_cast<int16_t>(Round.layout.column_width));
+                MoveJug(Round.layout.column_width);
             } else if (key == common::LeftKey) {
-                MoveJug(static_cast<int16_t>(-Round.layout.column_width));
+                MoveJug(-Round.layout.column_width);
             } else if (key == common::EnterKey || key == common::UpKey) {
                 if (!Fire()) return Outcome::Lost;
             } else if (key == common::EscKey) {

@@ -77,21 +77,20 @@ constexpr auto SecondPassEnd = std::to_array<Action>(
 // The second pass starts six half columns further left.
 constexpr std::array<uint8_t, 2> PassShift = {0, 6};
 
-void Capture(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+void Capture(Sprite sprite, int k, int x1, int y1, int x2, int y2)
 {
     drawing::CaptureImage(SpriteImage(sprite, k), x1, y1, x2, y2);
 }
 
-void CaptureAndErase(Sprite sprite, int k, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+void CaptureAndErase(Sprite sprite, int k, int x1, int y1, int x2, int y2)
 {
     drawing::CaptureAndErase(SpriteImage(sprite, k), x1, y1, x2, y2);
 }
 
 // A box of half-side `half` round (x, y).
-void CaptureSquareAndErase(Sprite sprite, int16_t x, int16_t y, int16_t half)
+void CaptureSquareAndErase(Sprite sprite, int x, int y, int half)
 {
-    CaptureAndErase(sprite, 1, static_cast<int16_t>(x - half), static_cast<int16_t>(y - half),
-                    static_cast<int16_t>(x + half), static_cast<int16_t>(y + half));
+    CaptureAndErase(sprite, 1, x - half, y - half, x + half, y + half);
 }
 
 uint16_t NumberTextSize()
@@ -100,48 +99,46 @@ uint16_t NumberTextSize()
 }
 
 // Half the height of a number image's box.
-int16_t NumberHalfHeight()
+int NumberHalfHeight()
 {
-    return static_cast<int16_t>(Round.layout.unit / 2 - 1);
+    return Round.layout.unit / 2 - 1;
 }
 
 // The tree places: a column's centre plus half a column, on one of three rows of the field.
-int16_t TreeY()
+int TreeY()
 {
     const uint16_t rows = common::OnHercules() ? common::MaxY / 6 : common::MaxY / 7;
-    return static_cast<int16_t>((platform::Random(3) + 3) * rows - Round.layout.radius);
+    return (platform::Random(3) + 3) * rows - Round.layout.radius;
 }
 
-void PutTree(int16_t x, int16_t y)
+void PutTree(int x, int y)
 {
-    const int16_t r = static_cast<int16_t>(Round.layout.radius);
-    PutSprite(Sprite::Tree, 1, static_cast<int16_t>(x - r), static_cast<int16_t>(y - r),
-              platform::XORPut);
+    const int r = Round.layout.radius;
+    PutSprite(Sprite::Tree, 1, x - r, y - r, platform::XORPut);
 }
 
 // The top-left corner of the k-th number's place in the stack.
-int16_t StackLeft()
+int StackLeft()
 {
-    return static_cast<int16_t>(Round.layout.half_column - Round.layout.radius);
+    return Round.layout.half_column - Round.layout.radius;
 }
-int16_t StackTop(int k)
+int StackTop(int k)
 {
-    return static_cast<int16_t>((6 - k) * Round.layout.row - Round.layout.radius);
+    return (6 - k) * Round.layout.row - Round.layout.radius;
 }
 
 // On Hercules the strip's border is drawn dark, so that it shows between two lit areas.
 void DarkStripBorder()
 {
     if (!common::OnHercules()) return;
-    const int16_t c = static_cast<int16_t>(Round.layout.column_width);
-    platform::Line(c, 0, c, static_cast<int16_t>(common::MaxY));
+    const int c = Round.layout.column_width;
+    platform::Line(c, 0, c, common::MaxY);
 }
 
 void FillTopBand(uint16_t colour)
 {
     platform::SetFillStyle(platform::SolidFill, colour);
-    platform::FloodFill(static_cast<int16_t>(common::MaxX / 2),
-                        static_cast<int16_t>(2 * (common::MaxY / 10)), platform::GetColor());
+    platform::FloodFill(common::MaxX / 2, 2 * (common::MaxY / 10), platform::GetColor());
 }
 
 void RunFlightPass(std::span<const Action> actions, uint8_t shift, uint8_t t)
@@ -161,7 +158,7 @@ void RunFlightPass(std::span<const Action> actions, uint8_t shift, uint8_t t)
                 PutRandomTree();
                 break;
             case Act::Wait:
-                common::WaitTicks(static_cast<uint8_t>(a.value * t));
+                common::WaitTicks(a.value * t);
                 break;
         }
     }
@@ -171,15 +168,15 @@ void RunFlightPass(std::span<const Action> actions, uint8_t shift, uint8_t t)
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     Layout l;
     l.column_width = max_x / 7;
     l.half_column = max_x / 14;
-    l.unit = static_cast<uint16_t>((l.column_width - 4) / 2);
-    l.radius = static_cast<uint16_t>(2 * (l.unit / 3));
+    l.unit = (l.column_width - 4) / 2;
+    l.radius = 2 * (l.unit / 3);
     l.row = max_y / 6;
-    l.band_line = static_cast<uint16_t>(3 * (max_y / 10));
+    l.band_line = 3 * (max_y / 10);
     return l;
 }
 
@@ -188,62 +185,56 @@ platform::Image& SpriteImage(Sprite sprite, int k)
     return drawing::GroupImage(Round.sprites, sprite, k);
 }
 
-void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
+void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op)
 {
     drawing::PutImageAt(SpriteImage(sprite, k), x, y, op);
 }
 
-int16_t ColumnX(int i)
+int ColumnX(int i)
 {
-    return static_cast<int16_t>((i + 1) * Round.layout.column_width);
+    return (i + 1) * Round.layout.column_width;
 }
 
-void DrawInvader(int16_t x, int16_t y, uint16_t radius, int index, uint8_t outline, uint8_t fill,
+void DrawInvader(int x, int y, int radius, int index, uint8_t outline, uint8_t fill,
                  uint8_t cup_colour)
 {
     drawing::DrawCanopy(x, y, radius, outline, fill);
-    drawing::DrawCup(x, static_cast<int16_t>(y + drawing::HerculesHeight(radius)), radius / 2,
-                     cup_colour);
+    drawing::DrawCup(x, y + drawing::HerculesHeight(radius), radius / 2, cup_colour);
     if (Round.play_type == 2) {
         const uint8_t colour = common::OnHercules() ? common::Ink0 : common::Ink1;
-        drawing::DrawNumber(x, static_cast<int16_t>(y - radius / 3),
-                            Round.numbers[static_cast<size_t>(index - 1)], colour,
-                            NumberTextSize());
+        drawing::DrawNumber(x, y - radius / 3, Round.numbers[index - 1], colour, NumberTextSize());
     }
     common::ResetColour();
 }
 
 void DrawLeftStrip()
 {
-    const int16_t c = static_cast<int16_t>(Round.layout.column_width);
+    const int c = Round.layout.column_width;
     common::ResetColour();
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
-    platform::Line(c, 0, c, static_cast<int16_t>(common::MaxY));
+    platform::Line(c, 0, c, common::MaxY);
     platform::SetFillStyle(platform::SolidFill, common::Ink2);
-    platform::FloodFill(static_cast<int16_t>(Round.layout.half_column),
-                        static_cast<int16_t>(common::MaxY / 2), platform::GetColor());
+    platform::FloodFill(Round.layout.half_column, common::MaxY / 2, platform::GetColor());
     common::ResetColour();
 }
 
 void DrawGround()
 {
-    const int16_t band = static_cast<int16_t>(Round.layout.band_line);
+    const int band = Round.layout.band_line;
     common::ResetColour();
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
-    platform::Line(static_cast<int16_t>(Round.layout.column_width), band,
-                   static_cast<int16_t>(common::MaxX), band);
+    platform::Line(Round.layout.column_width, band, common::MaxX, band);
     platform::SetFillStyle(platform::SolidFill, common::Ink3);
-    platform::FloodFill(static_cast<int16_t>(common::MaxX / 2),
-                        static_cast<int16_t>(8 * (common::MaxY / 10)), platform::GetColor());
+    platform::FloodFill(common::MaxX / 2, 8 * (common::MaxY / 10), platform::GetColor());
     common::ResetColour();
 }
 
 void DrawRound()
 {
     const Layout& l = Round.layout;
-    const int16_t r = static_cast<int16_t>(l.radius);
-    const auto c = static_cast<int16_t>(l.column_width);
-    const auto row = static_cast<int16_t>(l.row);
+    const int r = l.radius;
+    const int c = l.column_width;
+    const int row = l.row;
 
     drawing::DrawTree(c, row, l.radius, common::Ink3, common::Ink2);
     CaptureSquareAndErase(Sprite::Tree, c, row, r);
@@ -251,26 +242,25 @@ void DrawRound()
     CaptureSquareAndErase(Sprite::Jug, c, row, r);
 
     for (int i = 1; i <= 5; ++i) {
-        const int16_t x = ColumnX(i);
+        const int x = ColumnX(i);
         DrawInvader(x, row, l.radius, i, common::Ink3, common::Ink2, common::Ink3);
-        const auto left = static_cast<int16_t>(x - r);
-        const auto top = static_cast<int16_t>(row - r);
-        Capture(Sprite::Invader, i, left, top, static_cast<int16_t>(x + r),
-                static_cast<int16_t>(row + 3 * (r / 2)));
-        Round.invaders[static_cast<size_t>(i - 1)] = {left, top, 0};
+        // The invader's record keeps its corner in 16 bits.
+        const int16_t left = x - r;
+        const int16_t top = row - r;
+        Capture(Sprite::Invader, i, left, top, x + r, row + 3 * (r / 2));
+        Round.invaders[i - 1] = {left, top, 0};
     }
 
     // The shot and the numbers are drawn in the lower field, where nothing stands yet.
-    const auto x = static_cast<int16_t>(3 * c);
-    const auto y = static_cast<int16_t>(5 * row);
+    const int x = 3 * c;
+    const int y = 5 * row;
     drawing::DrawDisc(x, y, l.unit / 6, common::Ink3, common::Ink3);
-    CaptureSquareAndErase(Sprite::Shot, x, y, static_cast<int16_t>(l.unit / 4));
-    const int16_t h = NumberHalfHeight();
+    CaptureSquareAndErase(Sprite::Shot, x, y, l.unit / 4);
+    const int h = NumberHalfHeight();
     for (int k = 1; k <= 5; ++k) {
-        drawing::DrawNumber(x, y, Round.targets[static_cast<size_t>(k - 1)], common::Ink1,
+        drawing::DrawNumber(x, y, Round.targets[k - 1], common::Ink1,
                             NumberTextSize());
-        CaptureAndErase(Sprite::Number, k, static_cast<int16_t>(x - r), static_cast<int16_t>(y - h),
-                        static_cast<int16_t>(x + r), static_cast<int16_t>(y + h));
+        CaptureAndErase(Sprite::Number, k, x - r, y - h, x + r, y + h);
     }
 
     DrawLeftStrip();
@@ -281,39 +271,37 @@ void DrawRound()
 
     // Twenty of the eighteen places: a tree put twice on one place is gone again.
     for (int n = 0; n < TreeCount; ++n) {
-        const auto tree_x =
-            static_cast<int16_t>((platform::Random(6) + 1) * c + Round.layout.half_column);
+        const auto tree_x = (platform::Random(6) + 1) * c + Round.layout.half_column;
         PutTree(tree_x, TreeY());
     }
 
-    Round.jug_x = static_cast<int16_t>((platform::Random(5) + 2) * c);
-    Round.jug_y = static_cast<int16_t>(5 * row);
+    Round.jug_x = (platform::Random(5) + 2) * c;
+    Round.jug_y = 5 * row;
     PutJug(Round.jug_x, Round.jug_y);
 }
 
-void PutJug(int16_t x, int16_t y)
+void PutJug(int x, int y)
 {
-    const int16_t r = static_cast<int16_t>(Round.layout.radius);
-    PutSprite(Sprite::Jug, 1, static_cast<int16_t>(x - r), static_cast<int16_t>(y - r),
-              platform::XORPut);
+    const int r = Round.layout.radius;
+    PutSprite(Sprite::Jug, 1, x - r, y - r, platform::XORPut);
 }
 
 void StepInvader(int i)
 {
-    Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
+    Invader& inv = Round.invaders[i - 1];
     PutSprite(Sprite::Invader, i, inv.left, inv.top, platform::XORPut);
-    inv.top = static_cast<int16_t>(inv.top + common::MaxY / 24);
+    inv.top = inv.top + common::MaxY / 24;
     PutSprite(Sprite::Invader, i, inv.left, inv.top, platform::XORPut);
 }
 
-void ShotFlight(int16_t stop_y)
+void ShotFlight(int stop_y)
 {
     const Layout& l = Round.layout;
-    const auto quarter = static_cast<int16_t>(l.unit / 4);
-    const auto left = static_cast<int16_t>(Round.jug_x - quarter);
-    auto top = static_cast<int16_t>(Round.jug_y - 2 * (l.radius / 3) - quarter);
+    const int quarter = l.unit / 4;
+    const int left = Round.jug_x - quarter;
+    int top = Round.jug_y - 2 * (l.radius / 3) - quarter;
     do {
-        top = static_cast<int16_t>(top - (quarter + 1));
+        top = top - (quarter + 1);
         PutSprite(Sprite::Shot, 1, left, top, platform::XORPut);
         common::HighBeep();
         PutSprite(Sprite::Shot, 1, left, top, platform::XORPut);
@@ -322,7 +310,7 @@ void ShotFlight(int16_t stop_y)
 
 void RemoveInvader(int i)
 {
-    const Invader& inv = Round.invaders[static_cast<size_t>(i - 1)];
+    const Invader& inv = Round.invaders[i - 1];
     PutSprite(Sprite::Invader, i, inv.left, inv.top, platform::XORPut);
 }
 
@@ -333,17 +321,16 @@ void StackNumber(int k)
 
 void PutRandomTree()
 {
-    Round.jug_x = static_cast<int16_t>((platform::Random(5) + 2) * Round.layout.column_width +
-                                       Round.layout.half_column);
+    Round.jug_x = (platform::Random(5) + 2) * Round.layout.column_width + Round.layout.half_column;
     Round.jug_y = TreeY();
     PutTree(Round.jug_x, Round.jug_y);
 }
 
 void PutFlyingJug(int k)
 {
-    const int16_t r = static_cast<int16_t>(Round.layout.radius);
-    Round.jug_x = static_cast<int16_t>(k * (Round.layout.half_column) - r);
-    Round.jug_y = static_cast<int16_t>(common::MaxY / 7 - r);
+    const int r = Round.layout.radius;
+    Round.jug_x = k * (Round.layout.half_column) - r;
+    Round.jug_y = common::MaxY / 7 - r;
     PutSprite(Sprite::Jug, 1, Round.jug_x, Round.jug_y, platform::XORPut);
 }
 
@@ -352,7 +339,7 @@ void EndOfRoundScale()
     PutJug(Round.jug_x, Round.jug_y);
     common::WaitTicks(ScalePauseTicks);
     for (int k = 1; k <= 5; ++k) {
-        platform::Sound(ScaleHz[static_cast<size_t>(k - 1)]);
+        platform::Sound(ScaleHz[k - 1]);
         // A copy puts the number on a dark box instead of mixing it with the strip.
         PutSprite(Sprite::Number, k, StackLeft(), StackTop(k), platform::CopyPut);
         common::WaitTicks(ScaleNoteTicks);
@@ -364,9 +351,9 @@ void EndOfRoundScale()
 void CelebrationFlight(uint8_t t)
 {
     const Layout& l = Round.layout;
-    const auto c = static_cast<int16_t>(l.column_width);
-    const auto band = static_cast<int16_t>(l.band_line);
-    const auto max_x = static_cast<int16_t>(common::MaxX);
+    const int c = l.column_width;
+    const int band = l.band_line;
+    const int max_x = common::MaxX;
 
     // The top band lights up, its border line dark.
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);

@@ -63,14 +63,14 @@ extern RoundState Round;
 // The image of a sprite; k (1..5) picks one of the five invader or number images.
 platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or CopyPut.
-void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
+void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op);
 
 // The centre x of column i (1..5).
-int16_t ColumnX(int i);
+int ColumnX(int i);
 
 // A parachuting invader with a cup under its canopy and, in a round of numbers, the index-th
 // number of the round on the canopy.
-void DrawInvader(int16_t x, int16_t y, uint16_t radius, int index, uint8_t outline, uint8_t fill,
+void DrawInvader(int x, int y, int radius, int index, uint8_t outline, uint8_t fill,
                  uint8_t cup_colour);
 // The strip left of the first column line, filled in Ink2: where the hit numbers stack.
 void DrawLeftStrip();
@@ -83,11 +83,11 @@ void DrawGround();
 void DrawRound();
 
 // Puts the jug with its centre at (x, y); the same call again removes it.
-void PutJug(int16_t x, int16_t y);
+void PutJug(int x, int y);
 // Invader i steps down by MaxY div 24.
 void StepInvader(int i);
 // The shot rises from the jug until its top is above stop_y, showing only while it beeps.
-void ShotFlight(int16_t stop_y);
+void ShotFlight(int stop_y);
 // Invader i vanishes from where it stands.
 void RemoveInvader(int i);
 // The k-th smallest number takes its place in the stack, k rows up from the bottom.

@@ -59,7 +59,7 @@ constexpr Length FourT3{0, 0, 4, 1};
 uint8_t Ticks(const Length& l, uint8_t tempo)
 {
     const int s = tempo / 3;
-    return static_cast<uint8_t>(l.t * tempo + l.s * s + l.times * ((l.thirds * tempo) / 3));
+    return l.t * tempo + l.s * s + l.times * ((l.thirds * tempo) / 3);
 }
 
 // What one row of the tune does. A note sounds from its row until the next note or silence,
@@ -199,8 +199,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     platform::ClearDevice();
     // Hercules has no palette, and the suite never sets one there.
     if (!common::OnHercules()) common::SetGamePalette(0);
-    platform::SetViewPort(0, 1, static_cast<int16_t>(common::MaxX),
-                          static_cast<int16_t>(common::MaxY - 1), platform::ClipOn);
+    platform::SetViewPort(0, 1, common::MaxX, common::MaxY - 1, platform::ClipOn);
     Round.play_type = play_type;
     Round.layout = MakeLayout();
     platform::Randomize();
@@ -217,8 +216,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         key = platform::ReadKey();
         if (key == 0) {
             key = platform::ReadKey();
-            if (key >= F1Code && key <= F10Code)
-                ReverseFront(static_cast<uint8_t>(key - F1Code + 1));
+            if (key >= F1Code && key <= F10Code) ReverseFront(key - F1Code + 1);
         }
         // Every key counts: a train that stands in order from the start leaves on the first.
         in_order = Round.train_values == Round.sorted_values;

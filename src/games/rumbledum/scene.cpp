@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::string_view StationName = "RUMBLEDUM STATION";
 
-int16_t I16(int v)
-{
-    return static_cast<int16_t>(v);
-}
-
 // How a vehicle is painted on the display in use.
 struct CarPaint {
     uint8_t body_fill = 0;
@@ -47,43 +42,42 @@ struct Segment {
 
 void DrawSegments(std::span<const Segment> segments)
 {
-    for (const Segment& s : segments) platform::Line(I16(s.x1), I16(s.y1), I16(s.x2), I16(s.y2));
+    for (const Segment& s : segments) platform::Line(s.x1, s.y1, s.x2, s.y2);
 }
 
 void FillSolid(int x, int y, uint8_t colour)
 {
     platform::SetFillStyle(platform::SolidFill, colour);
-    platform::FloodFill(I16(x), I16(y), platform::GetColor());
+    platform::FloodFill(x, y, platform::GetColor());
 }
 
 }  // namespace
 
 Layout MakeLayout()
 {
-    const uint16_t max_x = common::MaxX;
-    const uint16_t max_y = common::MaxY;
+    const int max_x = common::MaxX;
+    const int max_y = common::MaxY;
     Layout l;
-    l.slot_unit = static_cast<uint16_t>((max_x + 1u) / 20);
-    l.track_y = static_cast<uint16_t>((max_y / 3) * 2);
-    l.car_half = static_cast<uint16_t>(((max_x + 1u) / 10 - 4) >> 1);
-    for (size_t i = 0; i < TrainLength; ++i)
-        l.slot_x[i] = static_cast<uint16_t>((2 * i + 1) * l.slot_unit);
+    l.slot_unit = (max_x + 1u) / 20;
+    l.track_y = (max_y / 3) * 2;
+    l.car_half = ((max_x + 1u) / 10 - 4) >> 1;
+    for (size_t i = 0; i < TrainLength; ++i) l.slot_x[i] = (2 * i + 1) * l.slot_unit;
     return l;
 }
 
-int16_t RailsLeft(size_t k)
+int RailsLeft(size_t k)
 {
-    return I16(Round.layout.slot_x[k] - Round.layout.car_half);
+    return Round.layout.slot_x[k] - Round.layout.car_half;
 }
 
-int16_t RailsTop()
+int RailsTop()
 {
-    return I16(Round.layout.track_y - Round.layout.car_half);
+    return Round.layout.track_y - Round.layout.car_half;
 }
 
-int16_t RaisedTop()
+int RaisedTop()
 {
-    return I16((common::MaxY >> 1) - Round.layout.car_half);
+    return (common::MaxY >> 1) - Round.layout.car_half;
 }
 
 void PutCar(size_t k)
@@ -92,7 +86,7 @@ void PutCar(size_t k)
     platform::PutImage(car.left, car.top, car.image.Data(), platform::XORPut);
 }
 
-void MoveCar(size_t k, int16_t left, int16_t top)
+void MoveCar(size_t k, int left, int top)
 {
     PutCar(k);
     Round.cars[k].left = left;
@@ -105,7 +99,7 @@ void ReleaseCars()
     for (CarSprite& car : Round.cars) car.image.Release();
 }
 
-void DrawTrainCar(int16_t x, int16_t y, uint16_t h, size_t k)
+void DrawTrainCar(int x, int y, uint16_t h, size_t k)
 {
     const CarPaint paint = CarPaintForDisplay();
     const uint16_t v = Round.train_values[k];
@@ -117,8 +111,7 @@ void DrawTrainCar(int16_t x, int16_t y, uint16_t h, size_t k)
         drawing::DrawCarriage(x, y, h, common::Ink3, paint.body_fill);
 
     if (Round.play_type == 1)
-        drawing::DrawPips(x, I16(y - (h >> 3)), h / 3, paint.pip_radius, static_cast<uint8_t>(v),
-                          common::Ink1, common::Ink1);
+        drawing::DrawPips(x, y - (h >> 3), h / 3, paint.pip_radius, v, common::Ink1, common::Ink1);
     else
         drawing::DrawNumber(x, y, v, common::Ink1, paint.number_size);
     common::ResetColour();
@@ -129,7 +122,7 @@ void DrawStationGround()
     const Layout& l = Round.layout;
     const int g = l.track_y + l.car_half - 1;
     platform::SetColor(common::Ink3);
-    platform::Line(0, I16(g), I16(common::MaxX), I16(g));
+    platform::Line(0, g, common::MaxX, g);
     FillSolid(common::MaxX >> 1, l.track_y + l.car_half + 2, 1);
     common::ResetColour();
 }
@@ -163,7 +156,7 @@ void DrawStation()
     // The roof and the hall down to the ground line; the wing boxes stay background.
     FillSolid(max_x >> 1, max_y / 3, common::Ink2);
     // The eaves close the roof, which becomes solid.
-    platform::Line(0, I16(3 * u), I16(max_x), I16(3 * u));
+    platform::Line(0, 3 * u, max_x, 3 * u);
     FillSolid(max_x >> 1, max_y / 6, common::Ink3);
 
     const std::array<Segment, 3> chimney = {{
@@ -187,32 +180,32 @@ void DrawStation()
     platform::SetColor(common::Ink1);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, common::OnHercules() ? 2 : 1);
     platform::SetTextJustify(platform::CenterText, platform::CenterText);
-    platform::OutTextXY(I16(max_x >> 1), I16(max_y / 3 - 1), StationName);
+    platform::OutTextXY(max_x >> 1, max_y / 3 - 1, StationName);
 
     // Three rails over the ground line, and the stripes across the roof.
     platform::SetColor(common::Ink0);
     const int foot = Round.layout.track_y + Round.layout.car_half;
-    for (int y = foot; y >= foot - 2; --y) platform::Line(0, I16(y), I16(max_x), I16(y));
-    for (int y = 3 * w; y <= 5 * w; y += w) platform::Line(1, I16(y), I16(max_x - 1), I16(y));
+    for (int y = foot; y >= foot - 2; --y) platform::Line(0, y, max_x, y);
+    for (int y = 3 * w; y <= 5 * w; y += w) platform::Line(1, y, max_x - 1, y);
     common::ResetColour();
 
     // One lit colour: the ground below the rails is shaded instead of solid.
     if (common::OnHercules()) {
         platform::SetFillPattern(drawing::HalfPattern, common::Ink3);
-        platform::FloodFill(1, I16(max_y - 2), common::Ink0);
+        platform::FloodFill(1, max_y - 2, common::Ink0);
     }
 }
 
 void SetUpScene()
 {
     const Layout& l = Round.layout;
-    const int16_t h = I16(l.car_half);
+    const int h = l.car_half;
     for (size_t k = 0; k < TrainLength; ++k) {
-        const int16_t x = I16(l.slot_x[k]);
-        const int16_t y = I16(l.track_y);
+        const int x = l.slot_x[k];
+        const int y = l.track_y;
         DrawTrainCar(x, y, l.car_half, k);
         CarSprite& car = Round.cars[k];
-        drawing::CaptureImage(car.image, I16(x - h), I16(y - h), I16(x + h), I16(y + h));
+        drawing::CaptureImage(car.image, x - h, y - h, x + h, y + h);
         car.left = RailsLeft(k);
         car.top = RailsTop();
         // The capture put over itself clears the screen again for the next vehicle.
@@ -222,10 +215,10 @@ void SetUpScene()
     DrawStationGround();
     DrawStation();
 
-    const int16_t wing_foot = I16((common::MaxY / 12) * 5);
+    const int wing_foot = (common::MaxY / 12) * 5;
     platform::SetColor(3);
-    platform::Line(0, wing_foot, 0, I16(common::MaxY));
-    platform::Line(I16(common::MaxX), wing_foot, I16(common::MaxX), I16(common::MaxY));
+    platform::Line(0, wing_foot, 0, common::MaxY);
+    platform::Line(common::MaxX, wing_foot, common::MaxX, common::MaxY);
 
     for (size_t k = 0; k < TrainLength; ++k) PutCar(k);
 }

@@ -45,23 +45,23 @@ struct RoundState {
 extern RoundState Round;
 
 // Where the box of a vehicle standing on the rails in slot k has its top-left corner.
-int16_t RailsLeft(size_t k);
-int16_t RailsTop();
+int RailsLeft(size_t k);
+int RailsTop();
 // The top of a raised vehicle's box, above the rails.
-int16_t RaisedTop();
+int RaisedTop();
 
 // Puts vehicle k's sprite at its place with XORPut: a vehicle shown there vanishes, one not
 // shown appears.
 void PutCar(size_t k);
 // Moves vehicle k: erased at its place, then put at (left, top).
-void MoveCar(size_t k, int16_t left, int16_t top);
+void MoveCar(size_t k, int left, int top);
 // Frees the ten images.
 void ReleaseCars();
 
 // The vehicle of train_values[k] in a box centred at (x, y) with half side h: the smallest
 // value rides in the engine and the largest in the van, wherever they stand; the value as a
 // pip face or a number on it.
-void DrawTrainCar(int16_t x, int16_t y, uint16_t h, size_t k);
+void DrawTrainCar(int x, int y, uint16_t h, size_t k);
 // The line along the foot of the rails and the ground below it.
 void DrawStationGround();
 // The station building, its name board, the rails and the roof stripes; on Hercules the

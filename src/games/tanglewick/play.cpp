@@ -32,26 +32,23 @@ constexpr uint8_t PolygonRange = 6;
 uint16_t DrawValue(uint8_t range_choice)
 {
     if (range_choice == PolygonRange && common::OnHercules())
-        return static_cast<uint16_t>(platform::Random(HercSideCounts) +
-                                     ValueRanges[PolygonRange - 1u].first);
+        return platform::Random(HercSideCounts) + ValueRanges[PolygonRange - 1u].first;
     return common::DrawInRange(ValueRanges, range_choice);
 }
 
 // Puts the dart with XOR with its centre at (x, y): drawn, or the same call again erases it.
-void PutDart(int16_t x, int16_t y)
+void PutDart(int x, int y)
 {
-    const int16_t s = static_cast<int16_t>(Round.layout.s);
-    PutSprite(Sprite::Dart, 1, static_cast<int16_t>(x - s), static_cast<int16_t>(y - s),
-              platform::XORPut);
+    const int s = Round.layout.s;
+    PutSprite(Sprite::Dart, 1, x - s, y - s, platform::XORPut);
 }
 
 // One column to the right; from the rightmost back to the leftmost.
 void MoveDart()
 {
-    const uint16_t c = Round.layout.c;
+    const int c = Round.layout.c;
     PutDart(Round.dart_x, Round.dart_y);
-    common::WrapAdd(Round.dart_x, static_cast<int16_t>(c), static_cast<uint16_t>(2 * c),
-                    static_cast<uint16_t>(6 * c));
+    common::WrapAdd(Round.dart_x, c, 2 * c, 6 * c);
     PutDart(Round.dart_x, Round.dart_y);
 }
 
@@ -59,33 +56,31 @@ void MoveDart()
 void Fly()
 {
     const Layout& l = Round.layout;
-    const int16_t s = static_cast<int16_t>(l.s);
-    const int16_t dx = static_cast<int16_t>(Round.dart_x - s);
-    int16_t dy = static_cast<int16_t>(Round.dart_y - s);
+    const int s = l.s;
+    const int dx = Round.dart_x - s;
+    int dy = Round.dart_y - s;
     PutSprite(Sprite::Dart, 1, dx, dy, platform::XORPut);
     do {
-        dy = static_cast<int16_t>(dy - static_cast<int16_t>(l.step));
+        dy = dy - l.step;
         PutSprite(Sprite::Dart, 1, dx, dy, platform::XORPut);
         common::MidBeep();
         PutSprite(Sprite::Dart, 1, dx, dy, platform::XORPut);
-    } while (dy > static_cast<int16_t>(l.r));
+    } while (dy > l.r);
 }
 
 // The right target: it vanishes in sparks, its item joins the stack and a figure hangs there.
 void SolveTarget(int k)
 {
     const Layout& l = Round.layout;
-    const int16_t x = ColumnX(k);
-    PutSprite(Sprite::Target, k, static_cast<int16_t>(x - l.s), static_cast<int16_t>(l.r - l.s),
-              platform::XORPut);
+    const int x = ColumnX(k);
+    PutSprite(Sprite::Target, k, x - l.s, l.r - l.s, platform::XORPut);
     Sparkle(k);
     common::ToneTicks(SolvedToneHz);
     ++Round.hits;
     PutStackItem(Round.hits, platform::XORPut);
-    PutSprite(Sprite::Figure, 1, static_cast<int16_t>(x - l.item),
-              static_cast<int16_t>(l.r - l.item), platform::XORPut);
+    PutSprite(Sprite::Figure, 1, x - l.item, l.r - l.item, platform::XORPut);
     if (Round.hits < 5) {
-        Round.target_value[static_cast<size_t>(k - 1)] = SolvedValue;
+        Round.target_value[k - 1] = SolvedValue;
         ++Round.next_index;
     }
 }
@@ -94,7 +89,7 @@ void Fire()
 {
     Fly();
     const int k = Round.dart_x / Round.layout.c - 1;
-    const uint16_t value = Round.target_value[static_cast<size_t>(k - 1)];
+    const uint16_t value = Round.target_value[k - 1];
     if (value == Round.ordered_value[Round.next_index - 1u]) {
         SolveTarget(k);
         PutDart(Round.dart_x, Round.dart_y);
@@ -134,8 +129,8 @@ void SetUpRound(uint8_t play_type, uint8_t range_choice)
     DrawChanceMarker(2, true);
 
     Round.next_index = 1;
-    Round.dart_x = static_cast<int16_t>((platform::Random(5) + 2) * Round.layout.c);
-    Round.dart_y = static_cast<int16_t>(5 * Round.layout.r);
+    Round.dart_x = (platform::Random(5) + 2) * Round.layout.c;
+    Round.dart_y = 5 * Round.layout.r;
     PutDart(Round.dart_x, Round.dart_y);
 }
 

@@ -57,17 +57,16 @@ const ItemsRow& Items()
 
 // The item of a value: a polygon of that many sides with the given radius, a pip face, or the
 // number.
-void DrawItem(int16_t x, int16_t y, uint16_t value, uint16_t polygon_radius, const ItemPaint& paint)
+void DrawItem(int x, int y, uint16_t value, int polygon_radius, const ItemPaint& paint)
 {
-    const uint16_t s = Round.layout.s;
+    const int s = Round.layout.s;
     switch (Items().kind) {
         case ItemKind::Polygon:
             drawing::DrawPolygon(x, y, polygon_radius, value, common::Ink0, Ink(paint.outline),
                                  Ink(paint.fill));
             break;
         case ItemKind::Pips:
-            drawing::DrawPips(x, y, s / 3, s / 7, static_cast<uint8_t>(value), Ink(paint.outline),
-                              Ink(paint.fill));
+            drawing::DrawPips(x, y, s / 3, s / 7, value, Ink(paint.outline), Ink(paint.fill));
             break;
         case ItemKind::Number:
             drawing::DrawNumber(x, y, value, Ink(paint.outline), paint.text_size);
@@ -77,27 +76,25 @@ void DrawItem(int16_t x, int16_t y, uint16_t value, uint16_t polygon_radius, con
 }
 
 // The dart's size: one less on Hercules.
-uint16_t DartSize()
+int DartSize()
 {
-    return common::OnHercules() ? static_cast<uint16_t>(Round.layout.s - 1) : Round.layout.s;
+    return common::OnHercules() ? Round.layout.s - 1 : Round.layout.s;
 }
 
 // The hill's measures: its left end L and width W, the unit u = W div 16, the height T of its
 // flat stretches and the step H.
 struct Hill {
-    int16_t l = 0;
-    int16_t w = 0;
-    int16_t u = 0;
-    int16_t t = 0;
-    int16_t h = 0;
+    int l = 0;
+    int w = 0;
+    int u = 0;
+    int t = 0;
+    int h = 0;
 };
 
 Hill HillMeasures()
 {
-    const uint16_t w = static_cast<uint16_t>(common::MaxX - Round.layout.c);
-    return {static_cast<int16_t>(Round.layout.c), static_cast<int16_t>(w),
-            static_cast<int16_t>(w >> 4), static_cast<int16_t>((common::MaxY / 10) * 4),
-            static_cast<int16_t>(common::MaxY / 20)};
+    const int w = common::MaxX - Round.layout.c;
+    return {Round.layout.c, w, w >> 4, (common::MaxY / 10) * 4, common::MaxY / 20};
 }
 
 // A note of a tune: its pitch and its length in units of the tune.
@@ -130,13 +127,13 @@ constexpr uint8_t OuchTicks = 12;
 constexpr uint32_t WipeMs = 1000;
 
 // The stack's place for the m-th solved item: the top-left corner of its item box.
-int16_t StackX()
+int StackX()
 {
-    return static_cast<int16_t>(common::MaxX / 14 - Round.layout.item);
+    return common::MaxX / 14 - Round.layout.item;
 }
-int16_t StackY(int m)
+int StackY(int m)
 {
-    return static_cast<int16_t>((6 - m) * Round.layout.r - Round.layout.item);
+    return (6 - m) * Round.layout.r - Round.layout.item;
 }
 
 }  // namespace
@@ -144,11 +141,11 @@ int16_t StackY(int m)
 Layout MakeLayout()
 {
     Layout l;
-    l.c = static_cast<uint16_t>(common::MaxX / 7);
-    l.r = static_cast<uint16_t>(common::MaxY / 6);
-    l.s = static_cast<uint16_t>((l.c - 4) >> 1);
-    l.item = static_cast<uint16_t>((l.s / 3) * 2);
-    l.step = static_cast<uint16_t>((l.s >> 2) + 1);
+    l.c = common::MaxX / 7;
+    l.r = common::MaxY / 6;
+    l.s = (l.c - 4) >> 1;
+    l.item = (l.s / 3) * 2;
+    l.step = (l.s >> 2) + 1;
     return l;
 }
 
@@ -157,7 +154,7 @@ platform::Image& SpriteImage(Sprite sprite, int k)
     return drawing::GroupImage(Round.sprites, sprite, k);
 }
 
-void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op)
+void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op)
 {
     drawing::PutImageAt(SpriteImage(sprite, k), x, y, op);
 }
@@ -167,17 +164,17 @@ void PutStackItem(int m, uint16_t op)
     PutSprite(Sprite::Item, m, StackX(), StackY(m), op);
 }
 
-int16_t ColumnX(int k)
+int ColumnX(int k)
 {
-    return static_cast<int16_t>((k + 1) * Round.layout.c);
+    return (k + 1) * Round.layout.c;
 }
 
 void BuildFigureSprite()
 {
     const Layout& l = Round.layout;
-    const int16_t x = ColumnX(1);
-    const int16_t y = static_cast<int16_t>(l.r);
-    const int16_t r = static_cast<int16_t>(l.item);
+    const int x = ColumnX(1);
+    const int y = l.r;
+    const int r = l.item;
     drawing::DrawParachutist(x, y, l.item, common::Ink3, common::Ink1);
     drawing::CaptureAndErase(SpriteImage(Sprite::Figure, 1), x - r, y - r, x + r, y + (r >> 1) * 3);
 }
@@ -185,10 +182,10 @@ void BuildFigureSprite()
 void BuildTargetSprites()
 {
     const Layout& l = Round.layout;
-    const int16_t y = static_cast<int16_t>(l.r);
-    const int16_t s = static_cast<int16_t>(l.s);
+    const int y = l.r;
+    const int s = l.s;
     for (int k = 1; k <= 5; ++k) {
-        const int16_t x = ColumnX(k);
+        const int x = ColumnX(k);
         DrawDartTarget(x, y, k, l.s);
         drawing::CaptureImage(SpriteImage(Sprite::Target, k), x - s, y - s, x + s,
                               y + (s >> 1) * 3);
@@ -198,21 +195,20 @@ void BuildTargetSprites()
 void BuildDartSprites()
 {
     const Layout& l = Round.layout;
-    const int16_t x = ColumnX(2);
-    const int16_t y = static_cast<int16_t>(5 * l.r);
-    const uint16_t size = DartSize();
-    const int16_t d = static_cast<int16_t>(size);
+    const int x = ColumnX(2);
+    const int y = 5 * l.r;
+    const int size = DartSize();
+    const int d = size;
     if (common::OnHercules())
         drawing::DrawDart(x, y, size, common::Ink1, common::Ink1, common::Ink1, common::Ink0);
     else
         drawing::DrawDart(x, y, size, common::Ink3, common::Ink3, common::Ink3, common::Ink2);
     drawing::CaptureAndErase(SpriteImage(Sprite::Dart, 1), x - d, y - d, x + d, y + d);
 
-    const int16_t w = static_cast<int16_t>(l.item);
-    const int16_t h = static_cast<int16_t>((l.s >> 1) - 1);
+    const int w = l.item;
+    const int h = (l.s >> 1) - 1;
     for (int k = 1; k <= 5; ++k) {
-        DrawItem(x, y, Round.ordered_value[static_cast<size_t>(k - 1)],
-                 static_cast<uint16_t>(l.item - 1),
+        DrawItem(x, y, Round.ordered_value[k - 1], l.item - 1,
                  common::OnHercules() ? Items().sprite_herc : Items().sprite_cga);
         drawing::CaptureAndErase(SpriteImage(Sprite::Item, k), x - w, y - h, x + w, y + h);
     }
@@ -220,25 +216,23 @@ void BuildDartSprites()
 
 void DrawSideStrip()
 {
-    const uint16_t c = Round.layout.c;
+    const int c = Round.layout.c;
     platform::SetColor(common::Ink3);
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
     platform::SetFillStyle(platform::SolidFill, common::Ink2);
-    platform::Line(static_cast<int16_t>(c), 0, static_cast<int16_t>(c),
-                   static_cast<int16_t>(common::MaxY));
-    platform::FloodFill(static_cast<int16_t>(common::MaxX / 14),
-                        static_cast<int16_t>(common::MaxY >> 1), common::Ink3);
+    platform::Line(c, 0, c, common::MaxY);
+    platform::FloodFill(common::MaxX / 14, common::MaxY >> 1, common::Ink3);
     common::ResetColour();
 }
 
 void DrawHorizon()
 {
     const Hill m = HillMeasures();
-    const int16_t l = m.l;
-    const int16_t w = m.w;
-    const int16_t u = m.u;
-    const int16_t t = m.t;
-    const int16_t h = m.h;
+    const int l = m.l;
+    const int w = m.w;
+    const int u = m.u;
+    const int t = m.t;
+    const int h = m.h;
     const std::array<drawing::Point, 14> hill = {{
         {l, t + h},
         {l + w / 8, t + 4 * h},
@@ -253,17 +247,15 @@ void DrawHorizon()
         {l + 13 * u, t + 2 * h},
         {l + 14 * u, t + 4 * h},
         {l + 15 * u, t + 3 * h},
-        {static_cast<int>(common::MaxX), t + 4 * h},
+        {common::MaxX, t + 4 * h},
     }};
     platform::SetColor(common::Ink3);
     platform::SetLineStyle(platform::SolidLn, 0, platform::ThickWidth);
     for (size_t i = 0; i + 1 < hill.size(); ++i)
-        platform::Line(static_cast<int16_t>(hill[i].x), static_cast<int16_t>(hill[i].y),
-                       static_cast<int16_t>(hill[i + 1].x), static_cast<int16_t>(hill[i + 1].y));
+        platform::Line(hill[i].x, hill[i].y, hill[i + 1].x, hill[i + 1].y);
     if (!common::OnHercules()) {
         platform::SetFillStyle(platform::SolidFill, common::Ink1);
-        platform::FloodFill(static_cast<int16_t>(common::MaxX >> 1),
-                            static_cast<int16_t>((common::MaxY / 10) * 8), common::Ink3);
+        platform::FloodFill(common::MaxX >> 1, (common::MaxY / 10) * 8, common::Ink3);
     }
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
     common::ResetColour();
@@ -273,20 +265,20 @@ void DrawChanceMarker(uint8_t n, bool show)
 {
     if (n != 1 && n != 2) return;
     const Hill m = HillMeasures();
-    const int16_t g = n == 1 ? 3 : 9;
+    const int g = n == 1 ? 3 : 9;
     const uint8_t colour = show ? common::Ink3 : common::Ink0;
-    const int16_t ax = static_cast<int16_t>(m.l + m.u * g);
-    const int16_t ay = static_cast<int16_t>(m.t + m.h);
-    const int16_t bx = static_cast<int16_t>(ax + (m.w >> 5));
-    const int16_t by = static_cast<int16_t>(m.t - (m.h >> 1));
-    const int16_t cx = static_cast<int16_t>(m.l + m.u * (g + 1));
+    const int ax = m.l + m.u * g;
+    const int ay = m.t + m.h;
+    const int bx = ax + (m.w >> 5);
+    const int by = m.t - (m.h >> 1);
+    const int cx = m.l + m.u * (g + 1);
     platform::SetColor(colour);
     platform::SetLineStyle(platform::SolidLn, 0, platform::NormWidth);
     platform::Line(ax, ay, bx, by);
     platform::Line(bx, by, cx, ay);
     platform::Line(cx, ay, ax, ay);
     platform::SetFillStyle(platform::SolidFill, colour);
-    platform::FloodFill(bx, static_cast<int16_t>(m.t + (m.h >> 1)), colour);
+    platform::FloodFill(bx, m.t + (m.h >> 1), colour);
     if (common::OnHercules()) {
         // A dark base keeps the lit marker apart from the lit hill line it stands on.
         platform::SetColor(common::Ink0);
@@ -295,7 +287,7 @@ void DrawChanceMarker(uint8_t n, bool show)
     common::ResetColour();
 }
 
-void DrawDartTarget(int16_t x, int16_t y, int k, uint16_t s)
+void DrawDartTarget(int x, int y, int k, int s)
 {
     if (Items().kind != ItemKind::Polygon) {
         const bool herc = common::OnHercules();
@@ -306,41 +298,40 @@ void DrawDartTarget(int16_t x, int16_t y, int k, uint16_t s)
         platform::SetColor(herc ? common::Ink1 : common::Ink2);
         platform::SetFillStyle(platform::HatchFill, herc ? common::Ink1 : common::Ink3);
         // A box hanging under the disc; the fill hatches the part of it below the disc.
-        const int16_t e = static_cast<int16_t>(s / 3);
-        const int16_t top = static_cast<int16_t>(y + s - e);
-        const int16_t bottom = static_cast<int16_t>(y + s + e);
+        const int e = s / 3;
+        const int top = y + s - e;
+        const int bottom = y + s + e;
         platform::Line(x - e, bottom, x - e, top);
         platform::Line(x - e, top, x + e, top);
         platform::Line(x + e, top, x + e, bottom);
         platform::Line(x + e, bottom, x - e, bottom);
-        platform::FloodFill(x, static_cast<int16_t>(y + s), platform::GetColor());
+        platform::FloodFill(x, y + s, platform::GetColor());
         common::ResetColour();
     }
-    DrawItem(x, y, Round.target_value[static_cast<size_t>(k - 1)], s,
+    DrawItem(x, y, Round.target_value[k - 1], s,
              common::OnHercules() ? Items().target_herc : Items().target_cga);
     common::ResetColour();
 }
 
-void DrawFigureRow(int16_t y)
+void DrawFigureRow(int y)
 {
-    const int16_t c = static_cast<int16_t>(Round.layout.c);
-    const int16_t r = static_cast<int16_t>(Round.layout.item);
-    for (int j = 2; j <= 6; ++j)
-        PutSprite(Sprite::Figure, 1, static_cast<int16_t>(c * j - r), y, platform::XORPut);
+    const int c = Round.layout.c;
+    const int r = Round.layout.item;
+    for (int j = 2; j <= 6; ++j) PutSprite(Sprite::Figure, 1, c * j - r, y, platform::XORPut);
 }
 
 void DescendFigures(uint8_t t)
 {
-    const int16_t y0 = static_cast<int16_t>(Round.layout.r - Round.layout.item);
-    const int16_t d = static_cast<int16_t>(common::MaxY / 12);
+    const int y0 = Round.layout.r - Round.layout.item;
+    const int d = common::MaxY / 12;
     DrawFigureRow(y0);
     for (size_t i = 0; i < DescentTune.size(); ++i) {
-        const int16_t y = static_cast<int16_t>(y0 + static_cast<int16_t>(i) * d);
+        const int y = y0 + static_cast<int>(i) * d;
         DrawFigureRow(y);
         for (const Note& note : DescentTune[i]) {
             if (note.units == 0) break;
             platform::Sound(note.hz);
-            common::WaitTicks(static_cast<uint8_t>(note.units * t));
+            common::WaitTicks(note.units * t);
         }
         // The last row stays where it landed.
         if (i + 1 < DescentTune.size()) DrawFigureRow(y);
@@ -350,20 +341,19 @@ void DescendFigures(uint8_t t)
 
 void Sparkle(int k)
 {
-    const uint16_t s = Round.layout.s;
-    const int16_t left = static_cast<int16_t>(ColumnX(k) - s);
-    const int16_t top = static_cast<int16_t>(Round.layout.r - s);
+    const int s = Round.layout.s;
+    const int left = ColumnX(k) - s;
+    const int top = Round.layout.r - s;
     for (int i = 0; i < SparkCount; ++i) {
-        const int16_t dx = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * s)));
-        const int16_t dy = static_cast<int16_t>(platform::Random(static_cast<uint16_t>(2 * s)));
-        platform::PutPixel(static_cast<int16_t>(left + dx), static_cast<int16_t>(top + dy),
-                           SparkColour);
+        const int dx = platform::Random(2 * s);
+        const int dy = platform::Random(2 * s);
+        platform::PutPixel(left + dx, top + dy, SparkColour);
     }
 }
 
 void SayOuch()
 {
-    const int16_t y = static_cast<int16_t>(Round.layout.r + Round.layout.s + 1);
+    const int y = Round.layout.r + Round.layout.s + 1;
     common::ResetColour();
     platform::SetTextJustify(platform::CenterText, platform::TopText);
     platform::SetTextStyle(platform::DefaultFont, platform::HorizDir, 1);
@@ -376,19 +366,17 @@ void SayOuch()
 
 void ShowStack()
 {
-    const int16_t r = static_cast<int16_t>(Round.layout.item);
+    const int r = Round.layout.item;
     for (int m = 1; m <= 5; ++m) {
-        platform::Sound(StackNotesHz[static_cast<size_t>(m - 1)]);
+        platform::Sound(StackNotesHz[m - 1]);
         PutStackItem(m, platform::NormalPut);
         if (Items().kind != ItemKind::Number) {
-            const uint16_t value = Round.ordered_value[static_cast<size_t>(m - 1)];
+            const uint16_t value = Round.ordered_value[m - 1];
             // Beside the item on Hercules, above it on CGA.
             if (common::OnHercules())
-                drawing::DrawNumber(static_cast<int16_t>(StackX() - 10), StackY(m), value,
-                                    common::Ink0, 1);
+                drawing::DrawNumber(StackX() - 10, StackY(m), value, common::Ink0, 1);
             else
-                drawing::DrawNumber(StackX(), static_cast<int16_t>(StackY(m) - (r >> 1)), value,
-                                    common::Ink0, 1);
+                drawing::DrawNumber(StackX(), StackY(m) - (r >> 1), value, common::Ink0, 1);
         }
         common::WaitTicks(StackNoteTicks);
         platform::NoSound();
@@ -397,14 +385,14 @@ void ShowStack()
 
 void Wipe()
 {
-    const int16_t last_row = static_cast<int16_t>(common::MaxY / 3);
-    const int16_t left = static_cast<int16_t>(Round.layout.c + 1);
-    const int16_t right = static_cast<int16_t>(common::MaxX - 2);
-    const uint32_t rows = static_cast<uint32_t>(last_row) + 1;
-    for (int16_t y = 0; y <= last_row; ++y) {
-        for (int16_t x = left; x <= right; ++x) platform::PutPixel(x, y, 0);
+    const int last_row = common::MaxY / 3;
+    const int left = Round.layout.c + 1;
+    const int right = common::MaxX - 2;
+    const uint32_t rows = last_row + 1;
+    for (int y = 0; y <= last_row; ++y) {
+        for (int x = left; x <= right; ++x) platform::PutPixel(x, y, 0);
         // On the PC this loop was slow enough to be seen sweeping down; today it is paced.
-        common::PaceStep(static_cast<uint32_t>(y) + 1, rows, WipeMs);
+        common::PaceStep(y + 1, rows, WipeMs);
     }
 }
 

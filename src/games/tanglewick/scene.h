@@ -50,13 +50,13 @@ extern RoundState Round;
 // The image of a sprite; k (1..5) picks one of the five target or item images.
 platform::Image& SpriteImage(Sprite sprite, int k = 1);
 // Puts a sprite with its top-left corner at (x, y), with XORPut or NormalPut.
-void PutSprite(Sprite sprite, int k, int16_t x, int16_t y, uint16_t op);
+void PutSprite(Sprite sprite, int k, int x, int y, uint16_t op);
 
 // Puts item sprite m (1..5) where the m-th solved item lies in the side strip's stack, the first
 // at the bottom: with XORPut as it is solved, plainly (NormalPut) after the win.
 void PutStackItem(int m, uint16_t op);
 // The centre x of column k (1..5).
-int16_t ColumnX(int k);
+int ColumnX(int k);
 
 // Draws a parachutist at the first column's place, captures it and erases it.
 void BuildFigureSprite();
@@ -75,10 +75,10 @@ void DrawHorizon();
 void DrawChanceMarker(uint8_t n, bool show);
 // Target k at (x, y): a disc with a hatched box below it and the item on it, or for Shapes the
 // polygon of its value alone.
-void DrawDartTarget(int16_t x, int16_t y, int k, uint16_t s);
+void DrawDartTarget(int x, int y, int k, int s);
 
 // Puts the figure over each of the five columns with XOR, its top at y: drawn, or removed again.
-void DrawFigureRow(int16_t y);
+void DrawFigureRow(int y);
 // The row of figures sinks from the top row to the ground in eight steps, with a tune whose
 // length unit is t ticks.
 void DescendFigures(uint8_t t);
