@@ -251,37 +251,40 @@ inline uint64_t OpenBits64(const uint8_t* p, uint8_t border)
     return bits;
 }
 
-// The open mask of a row of `width` pixels; the bits past its end are clear.
-template <uint64_t (*Bits64)(const uint8_t*, uint8_t)>
-inline void OpenMaskWith(const uint8_t* row, int width, uint8_t border, uint64_t* out)
+// The open bits of the last `n` (1 .. 63) pixels of a row, from p.
+uint64_t OpenBitsTail(const uint8_t* p, int n, uint8_t border)
 {
-    int w = 0;
-    for (; (w + 1) * 64 <= width; ++w) out[w] = Bits64(row + w * 64, border);
-    if (w * 64 == width) return;
-    const uint8_t* p = row + w * 64;
-    const int n = width - w * 64;
     uint64_t bits = 0;
     int i = 0;
     for (; i + 8 <= n; i += 8) bits |= OpenBits8(p + i, border) << i;
     for (; i < n; ++i) bits |= uint64_t{p[i] != border} << i;
-    out[w] = bits;
+    return bits;
+}
+
+// The open mask of a row of `width` pixels; the bits past its end are clear.
+void OpenMaskPortable(const uint8_t* row, int width, uint8_t border, uint64_t* out)
+{
+    int w = 0;
+    for (; (w + 1) * 64 <= width; ++w) out[w] = OpenBits64(row + w * 64, border);
+    if (w * 64 < width) out[w] = OpenBitsTail(row + w * 64, width - w * 64, border);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Thirty-two bytes at a time on the processors that have AVX2, chosen when the program starts.
-__attribute__((target("avx2"))) uint64_t OpenBits64Avx2(const uint8_t* p, uint8_t border)
-{
-    const __m256i b = _mm256_set1_epi8(static_cast<char>(border));
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const auto equal_lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, b)));
-    const auto equal_hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, b)));
-    return ~(uint64_t{equal_hi} << 32 | equal_lo);
-}
+// Thirty-two pixels at a time on the processors that have AVX2, chosen when the program starts.
 __attribute__((target("avx2"))) void OpenMaskAvx2(const uint8_t* row, int width, uint8_t border,
                                                  uint64_t* out)
 {
-    OpenMaskWith<OpenBits64Avx2>(row, width, border, out);
+    const __m256i b = _mm256_set1_epi8(static_cast<char>(border));
+    int w = 0;
+    for (; (w + 1) * 64 <= width; ++w) {
+        const uint8_t* p = row + w * 64;
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const auto equal_lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, b)));
+        const auto equal_hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, b)));
+        out[w] = ~(uint64_t{equal_hi} << 32 | equal_lo);
+    }
+    if (w * 64 < width) out[w] = OpenBitsTail(row + w * 64, width - w * 64, border);
 }
 const bool HasAvx2 = [] {
     __builtin_cpu_init();
@@ -297,7 +300,7 @@ void OpenMask(const uint8_t* row, int width, uint8_t border, uint64_t* out)
         return;
     }
 #endif
-    OpenMaskWith<OpenBits64>(row, width, border, out);
+    OpenMaskPortable(row, width, border, out);
 }
 
 // A fill paint laid out for copying: each pattern row repeated across 64 + 8 bytes, so that a
@@ -552,9 +555,9 @@ void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillP
         }
         SetBits(reached_row, left, right);
         rows.Paint(s, c.y1 + r, c.x1 + left, c.x1 + right);
-        // One seed for each free stretch of [from, to] in row nr; a stretch that goes on from
-        // one word into the next is seeded once.
-        auto seed_stretches = [&](int nr, int from, int to) {
+        // One seed for each free stretch of [from, to] in row nr, found next to the run
+        // [pl, pr] of row p; a stretch that goes on from one word into the next is seeded once.
+        auto seed_stretches = [&](int nr, int from, int to, int p, int pl, int pr) {
             if (from > to) return;
             const size_t first = static_cast<size_t>(from) / 64;
             const size_t last = static_cast<size_t>(to) / 64;
@@ -572,20 +575,61 @@ void RasterFloodFill(const Surface& s, int x, int y, uint8_t border, const FillP
                 stretch_goes_on = free_bits >> 63;
                 while (bits != 0) {
                     const int bit = LowestBit(bits);
-                    seeds.push_back({static_cast<int>(w * 64) + bit, nr, r, left, right});
+                    seeds.push_back({static_cast<int>(w * 64) + bit, nr, p, pl, pr});
                     bits &= bits + (uint64_t{1} << bit);  // drops the stretch from `bit`
                 }
             }
         };
+        // True when row nr's free pixels around [from, to] are exactly that run.
+        auto same_run = [&](int nr, int from, int to) {
+            const uint64_t* next_open = row_words(open, nr);
+            const uint64_t* next_reached = row_words(reached, nr);
+            auto is_free = [&](int bit) {
+                const size_t w = static_cast<size_t>(bit) / 64;
+                return (next_open[w] & ~next_reached[w]) >> (static_cast<unsigned>(bit) % 64) & 1;
+            };
+            if ((from > 0 && is_free(from - 1) != 0) || (to + 1 < width && is_free(to + 1) != 0))
+                return false;
+            const size_t first = static_cast<size_t>(from) / 64;
+            const size_t last = static_cast<size_t>(to) / 64;
+            for (size_t w = first; w <= last; ++w) {
+                uint64_t range = ~uint64_t{0};
+                if (w == first) range &= BitsFrom(static_cast<unsigned>(from) % 64);
+                if (w == last) range &= BitsTo(static_cast<unsigned>(to) % 64);
+                if ((next_open[w] & ~next_reached[w] & range) != range) return false;
+            }
+            return true;
+        };
+        const int away = seed.parent_y == r - 1 ? 1 : seed.parent_y == r + 1 ? -1 : 0;
         for (int nr = r - 1; nr <= r + 1; nr += 2) {
             if (nr < 0 || nr >= height) continue;
             build(nr);
             if (nr == seed.parent_y) {
                 // The parent run is all reached: only what this run has past its ends is new.
-                seed_stretches(nr, left, std::min(right, seed.parent_left - 1));
-                seed_stretches(nr, std::max(left, seed.parent_right + 1), right);
-            } else {
-                seed_stretches(nr, left, right);
+                seed_stretches(nr, left, std::min(right, seed.parent_left - 1), r, left, right);
+                seed_stretches(nr, std::max(left, seed.parent_right + 1), right, r, left, right);
+                continue;
+            }
+            if (away == 0) {
+                seed_stretches(nr, left, right, r, left, right);
+                continue;
+            }
+            // Away from the parent, rows whose run is this one's exactly follow at once, with no
+            // seed and no search: they have nothing new next to the rows before them. The
+            // first row that differs is seeded as usual.
+            int before = r;
+            int row = nr;
+            while (true) {
+                if (!same_run(row, left, right)) {
+                    seed_stretches(row, left, right, before, left, right);
+                    break;
+                }
+                SetBits(row_words(reached, row), left, right);
+                rows.Paint(s, c.y1 + row, c.x1 + left, c.x1 + right);
+                before = row;
+                row += away;
+                if (row < 0 || row >= height) break;
+                build(row);
             }
         }
     }
