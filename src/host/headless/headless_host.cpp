@@ -177,7 +177,7 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
         // each, so the file keeps no buffer of its own. Finish writes the rest; on any other
         // way out of the run the host's destructor does.
         if (trace_) std::setvbuf(trace_.get(), nullptr, _IONBF, 0);
-        trace_held_.reserve(TraceBufferBytes + 256);
+        trace_held_.reserve(TraceBufferBytes + 1024);
     }
     if (!config_.frames_dir.empty() && !lost_) {
         const std::string list = config_.frames_dir + "/frames.txt";
@@ -543,19 +543,25 @@ void HeadlessHost::Stop(int code, const std::string& why)
 void HeadlessHost::Trace(std::string_view line)
 {
     if (!trace_) return;
-    // "MICROS TICK LINE", made up by hand into the held text: no format to parse, no call. The
-    // head is worked out again only when the time has moved since the line before.
-    if (now_us_ != trace_head_us_ || trace_head_.empty()) {
-        const uint64_t tick = platform::TicksAt(now_us_) % platform::TicksPerDay;
-        char text[48];
-        char* end = std::to_chars(text, text + 21, now_us_).ptr;
-        *end++ = ' ';
-        end = std::to_chars(end, end + 21, tick).ptr;
-        *end++ = ' ';
-        trace_head_.assign(text, end);
-        trace_head_us_ = now_us_;
+    // The tick is worked out again only when the time has left the tick of the line before.
+    if (now_us_ < trace_tick_from_us_ || now_us_ >= trace_tick_until_us_) {
+        const uint64_t ticks = platform::TicksAt(now_us_);
+        trace_tick_ = ticks % platform::TicksPerDay;
+        trace_tick_from_us_ = platform::MicrosAtTick(ticks);
+        trace_tick_until_us_ = platform::MicrosAtTick(ticks + 1);
     }
-    trace_held_.append(trace_head_).append(line).push_back('\n');
+    // "MICROS TICK LINE", made up by hand at the end of the held text: no format to parse.
+    constexpr size_t Digits = 20;  // the most a 64-bit number has
+    const size_t at = trace_held_.size();
+    trace_held_.resize(at + 2 * Digits + 3 + line.size());
+    char* const start = trace_held_.data() + at;
+    char* end = std::to_chars(start, start + Digits, now_us_).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, end + Digits, trace_tick_).ptr;
+    *end++ = ' ';
+    for (char ch : line) *end++ = ch;  // a few letters and digits: no call for them
+    *end++ = '\n';
+    trace_held_.resize(at + static_cast<size_t>(end - start));
     // The first line goes to the file at once, so that a file that cannot take the trace
     // stops the run there; the others go a buffer at a time.
     const bool first = !trace_started_;

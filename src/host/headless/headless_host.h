@@ -155,9 +155,10 @@ class HeadlessHost : public platform::Host {
     uint64_t speaker_changes_ = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
     bool trace_started_ = false;  // the first line has gone to the file
-    std::string trace_held_;      // lines not yet written
-    std::string trace_head_;      // "MICROS TICK " of the time below
-    uint64_t trace_head_us_ = 0;
+    std::vector<char> trace_held_;  // lines not yet written
+    uint64_t trace_tick_ = 0;       // the BIOS tick of the times trace_tick_from_us_ ..
+    uint64_t trace_tick_from_us_ = 1;
+    uint64_t trace_tick_until_us_ = 0;  // .. (not including) this one
     PresentSchedule schedule_;
     std::vector<FrameSink> frame_sinks_;
     uint32_t frames_written_ = 0;
