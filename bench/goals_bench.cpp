@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
-#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -37,7 +37,8 @@ using platform::Pc;
 
 void Open(bool hercules)
 {
-    platform::ResetMachine(hercules ? platform::Display::Hercules : platform::Display::Cga, nullptr);
+    platform::ResetMachine(hercules ? platform::Display::Hercules : platform::Display::Cga,
+                           nullptr);
     int16_t driver = hercules ? platform::HercMono : platform::CGA;
     int16_t mode = 0;
     platform::InitGraph(driver, mode, "");
@@ -54,7 +55,8 @@ std::string TempPath(const std::string& name)
 {
     const std::filesystem::path shm = "/dev/shm";
     std::error_code error;
-    const auto dir = std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
+    const auto dir =
+        std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
     return (dir / ("gtn_goals_" + name)).string();
 }
 
@@ -124,7 +126,8 @@ void PlainStores(benchmark::State& state)
     const PixelSet& set = RandomPixels();
     uint8_t* page = Pc().video.pixels.data();
     for (auto _ : state) {
-        for (size_t i = 0; i < set.offset.size(); ++i) page[set.offset[i]] = static_cast<uint8_t>(i & 3);
+        for (size_t i = 0; i < set.offset.size(); ++i)
+            page[set.offset[i]] = static_cast<uint8_t>(i & 3);
         benchmark::ClobberMemory();
     }
 }
@@ -215,7 +218,8 @@ host::ScreenImage Scene(bool hercules, int step)
     for (int i = 0; i < 6; ++i) platform::Circle(static_cast<int16_t>(30 + 45 * i), 100, 18);
     platform::OutTextXY(8, 60, "SCORE 12  SHOTS 3");
     platform::SetFillStyle(platform::SolidFill, 3);
-    platform::Bar(static_cast<int16_t>(10 + 2 * step), 130, static_cast<int16_t>(38 + 2 * step), 158);
+    platform::Bar(static_cast<int16_t>(10 + 2 * step), 130, static_cast<int16_t>(38 + 2 * step),
+                  158);
     host::ScreenImage image;
     host::RenderScreen(Pc(), host::Phosphor::White, true, true, image);
     return image;
@@ -264,7 +268,8 @@ const std::vector<float>& SecondOfSound()
     static const std::vector<float> samples = [] {
         host::SpeakerSynth synth(WavRateHz, 0.7f, false);
         for (int note = 0; note < 10; ++note)
-            synth.Push(static_cast<uint64_t>(note) * 100000, static_cast<uint16_t>(note % 3 == 2 ? 0 : 300 + 97 * note));
+            synth.Push(static_cast<uint64_t>(note) * 100000,
+                       static_cast<uint16_t>(note % 3 == 2 ? 0 : 300 + 97 * note));
         std::vector<float> out(WavRateHz);
         synth.Render(out.data(), out.size());
         return out;
@@ -302,7 +307,8 @@ void SynthSecond(benchmark::State& state)
     uint64_t second_us = 0;
     for (auto _ : state) {
         for (int note = 0; note < 10; ++note)
-            synth.Push(second_us + static_cast<uint64_t>(note) * 100000, static_cast<uint16_t>(note % 3 == 2 ? 0 : 300 + 97 * note));
+            synth.Push(second_us + static_cast<uint64_t>(note) * 100000,
+                       static_cast<uint16_t>(note % 3 == 2 ? 0 : 300 + 97 * note));
         synth.Render(out.data(), out.size());
         second_us += 1000000;
     }
@@ -408,19 +414,29 @@ const std::vector<Timed>& AllTimed()
         {"lines100/today", [](auto& s) { Lines(s, true); }},
         {"frame_png/cga/now", [](auto& s) { FramePng(s, false, false); }, benchmark::kMicrosecond},
         {"frame_png/cga/today", [](auto& s) { FramePng(s, false, true); }, benchmark::kMicrosecond},
-        {"frame_png/hercules/now", [](auto& s) { FramePng(s, true, false); }, benchmark::kMicrosecond},
-        {"frame_png/hercules/today", [](auto& s) { FramePng(s, true, true); }, benchmark::kMicrosecond},
-        {"video/cga/now", [](auto& s) { Video<host::ApngWriter>(s, false); }, benchmark::kMicrosecond},
-        {"video/cga/today", [](auto& s) { Video<baseline::TodaysApngWriter>(s, false); }, benchmark::kMicrosecond},
-        {"video/hercules/now", [](auto& s) { Video<host::ApngWriter>(s, true); }, benchmark::kMicrosecond},
-        {"video/hercules/today", [](auto& s) { Video<baseline::TodaysApngWriter>(s, true); }, benchmark::kMicrosecond},
+        {"frame_png/hercules/now", [](auto& s) { FramePng(s, true, false); },
+         benchmark::kMicrosecond},
+        {"frame_png/hercules/today", [](auto& s) { FramePng(s, true, true); },
+         benchmark::kMicrosecond},
+        {"video/cga/now", [](auto& s) { Video<host::ApngWriter>(s, false); },
+         benchmark::kMicrosecond},
+        {"video/cga/today", [](auto& s) { Video<baseline::TodaysApngWriter>(s, false); },
+         benchmark::kMicrosecond},
+        {"video/hercules/now", [](auto& s) { Video<host::ApngWriter>(s, true); },
+         benchmark::kMicrosecond},
+        {"video/hercules/today", [](auto& s) { Video<baseline::TodaysApngWriter>(s, true); },
+         benchmark::kMicrosecond},
         {"wav_second/now", [](auto& s) { WavSecond(s, false); }, benchmark::kMicrosecond},
         {"wav_second/today", [](auto& s) { WavSecond(s, true); }, benchmark::kMicrosecond},
         {"synth_second", SynthSecond, benchmark::kMicrosecond},
-        {"grumblins/no_trace", [](auto& s) { GameRun(s, GrumblinsKeys, false); }, benchmark::kMillisecond},
-        {"grumblins/trace", [](auto& s) { GameRun(s, GrumblinsKeys, true); }, benchmark::kMillisecond},
-        {"fizzletop/no_trace", [](auto& s) { GameRun(s, FizzletopKeys, false); }, benchmark::kMillisecond},
-        {"fizzletop/trace", [](auto& s) { GameRun(s, FizzletopKeys, true); }, benchmark::kMillisecond},
+        {"grumblins/no_trace", [](auto& s) { GameRun(s, GrumblinsKeys, false); },
+         benchmark::kMillisecond},
+        {"grumblins/trace", [](auto& s) { GameRun(s, GrumblinsKeys, true); },
+         benchmark::kMillisecond},
+        {"fizzletop/no_trace", [](auto& s) { GameRun(s, FizzletopKeys, false); },
+         benchmark::kMillisecond},
+        {"fizzletop/trace", [](auto& s) { GameRun(s, FizzletopKeys, true); },
+         benchmark::kMillisecond},
     };
     return all;
 }
@@ -432,8 +448,8 @@ class Collector : public benchmark::ConsoleReporter {
     {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double ns = run.GetAdjustedRealTime() /
-                              benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            const double ns =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             times[run.benchmark_name()] = ns;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -453,7 +469,8 @@ struct Row {
 
 int main(int argc, char** argv)
 {
-    for (const Timed& t : AllTimed()) benchmark::RegisterBenchmark(t.name.c_str(), t.run)->Unit(t.unit);
+    for (const Timed& t : AllTimed())
+        benchmark::RegisterBenchmark(t.name.c_str(), t.run)->Unit(t.unit);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -464,14 +481,16 @@ int main(int argc, char** argv)
         return true;
     };
     std::vector<Row> rows;
-    auto at_most = [&](const std::string& op, const std::string& measure, const char* a, const char* b, double goal) {
+    auto at_most = [&](const std::string& op, const std::string& measure, const char* a,
+                       const char* b, double goal) {
         if (!have({a, b})) return;
         const double r = t[a] / t[b];
         char g[32];
         std::snprintf(g, sizeof g, "<= %gx", goal);
         rows.push_back({op, measure, r, g, r <= goal});
     };
-    auto at_least = [&](const std::string& op, const std::string& measure, const char* a, const char* b, double goal) {
+    auto at_least = [&](const std::string& op, const std::string& measure, const char* a,
+                        const char* b, double goal) {
         if (!have({a, b})) return;
         const double r = t[a] / t[b];
         char g[32];
@@ -490,16 +509,21 @@ int main(int argc, char** argv)
     fill("FloodFill whole Hercules page, solid", "fill_solid/hercules", "memset/hercules", 10);
     fill("FloodFill whole CGA page, hatch", "fill_hatch/cga", "memset/cga", 15);
     fill("FloodFill whole Hercules page, hatch", "fill_hatch/hercules", "memset/hercules", 15);
-    at_most("PutPixel, clipped, 1,000,000 random", "x plain byte stores", "putpixel/1M", "plain_store/1M", 4);
-    at_most("XOR PutImage 29x29 on CGA", "x a plain XOR loop", "xor_put/29x29", "plain_xor/29x29", 3);
-    at_least("OutTextXY, 8x8 font, 40 characters", "x faster than today", "text/today", "text/now", 4);
-    at_least("Line, 100 random lines", "x faster than today", "lines100/today", "lines100/now", 2.5);
+    at_most("PutPixel, clipped, 1,000,000 random", "x plain byte stores", "putpixel/1M",
+            "plain_store/1M", 4);
+    at_most("XOR PutImage 29x29 on CGA", "x a plain XOR loop", "xor_put/29x29", "plain_xor/29x29",
+            3);
+    at_least("OutTextXY, 8x8 font, 40 characters", "x faster than today", "text/today", "text/now",
+             4);
+    at_least("Line, 100 random lines", "x faster than today", "lines100/today", "lines100/now",
+             2.5);
     // The recording goals are in time per frame; the ratio to today's is shown beside them.
     auto per_frame = [&](const std::string& op, const char* now, const char* today) {
         if (!have({now, today})) return;
         const double ms = t[now] / 1e6;
         char measure[64];
-        std::snprintf(measure, sizeof measure, "ms a frame (%.1fx faster than today)", t[today] / t[now]);
+        std::snprintf(measure, sizeof measure, "ms a frame (%.1fx faster than today)",
+                      t[today] / t[now]);
         rows.push_back({op, measure, ms, "<= 0.5 ms", ms <= 0.5});
     };
     per_frame("--frames, CGA", "frame_png/cga/now", "frame_png/cga/today");
@@ -512,10 +536,13 @@ int main(int argc, char** argv)
         std::snprintf(measure, sizeof measure,
                       "virtual s / real s (today %.0f; synthesis alone %.0f)",
                       1e9 / t["wav_second/today"], 1e9 / t["synth_second"]);
-        rows.push_back({"--wav, the writer's conversion and writes", measure, rate, ">= 20000", rate >= 20000});
+        rows.push_back({"--wav, the writer's conversion and writes", measure, rate, ">= 20000",
+                        rate >= 20000});
     }
-    at_most("--trace, a GRUMBLINS run", "x the run without", "grumblins/trace", "grumblins/no_trace", 1.2);
-    at_most("--trace, a crackling FIZZLETOP run", "x the run without", "fizzletop/trace", "fizzletop/no_trace", 1.2);
+    at_most("--trace, a GRUMBLINS run", "x the run without", "grumblins/trace",
+            "grumblins/no_trace", 1.2);
+    at_most("--trace, a crackling FIZZLETOP run", "x the run without", "fizzletop/trace",
+            "fizzletop/no_trace", 1.2);
 
     std::printf("\n%-44s %12s  %-8s %-5s %s\n", "operation", "figure", "goal", "met", "measure");
     bool all_met = true;

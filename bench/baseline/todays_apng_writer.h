@@ -51,5 +51,4 @@ class TodaysApngWriter {
     std::vector<uint32_t> shown_;  // the canvas as the frames written so far leave it
 };
 
-
 }  // namespace baseline

@@ -98,8 +98,8 @@ void DrawBitmapText(const Surface& s, int left, int top, std::string_view text, 
 {
     const int size = std::max<int>(1, Bgi().char_size);
     const int cell = 8 * size;
-    const FillPaint paint = platform::MakeFillPaint({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-                                                    colour);
+    const FillPaint paint =
+        platform::MakeFillPaint({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, colour);
     for (size_t i = 0; i < text.size(); ++i) {
         const int gx = left + static_cast<int>(i) * cell;
         if (gx > s.clip.x2 || gx + cell <= s.clip.x1 || top > s.clip.y2 || top + cell <= s.clip.y1)

@@ -272,7 +272,7 @@ void OpenMaskPortable(const uint8_t* row, int width, uint8_t border, uint64_t* o
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Thirty-two pixels at a time on the processors that have AVX2, chosen when the program starts.
 __attribute__((target("avx2"))) void OpenMaskAvx2(const uint8_t* row, int width, uint8_t border,
-                                                 uint64_t* out)
+                                                  uint64_t* out)
 {
     const __m256i b = _mm256_set1_epi8(static_cast<char>(border));
     int w = 0;

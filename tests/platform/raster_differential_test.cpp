@@ -70,7 +70,8 @@ void DrawShapes(std::mt19937& rng, const Surface& s, uint8_t max_colour)
 {
     const int w = s.width;
     const int h = s.height;
-    std::fill(s.pixels, s.pixels + static_cast<size_t>(w) * h, static_cast<uint8_t>(Uniform(rng, 0, max_colour)));
+    std::fill(s.pixels, s.pixels + static_cast<size_t>(w) * h,
+              static_cast<uint8_t>(Uniform(rng, 0, max_colour)));
     const Surface whole{s.pixels, w, h, {0, 0, w - 1, h - 1}};
     auto colour = [&] { return static_cast<uint8_t>(Uniform(rng, 0, max_colour)); };
     const int density = Uniform(rng, 0, 3) == 0 ? Uniform(rng, 1, 60) : 0;
@@ -83,26 +84,32 @@ void DrawShapes(std::mt19937& rng, const Surface& s, uint8_t max_colour)
         const int x2 = Uniform(rng, -20, w + 20), y2 = Uniform(rng, -20, h + 20);
         switch (Uniform(rng, 0, 4)) {
             case 0:
-                RasterBox(whole, x1, y1, x2, y2, MakeFillPaint({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, colour()));
+                RasterBox(
+                    whole, x1, y1, x2, y2,
+                    MakeFillPaint({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, colour()));
                 break;
             case 1:
                 for (int e = 0; e < 4; ++e)
                     baseline::Line(whole, e < 2 ? x1 : x2, e % 2 == 0 ? y1 : y2,
-                                   e == 0 || e == 3 ? x2 : x1, e < 2 ? y1 : y2, colour(), 0xFFFF, false);
+                                   e == 0 || e == 3 ? x2 : x1, e < 2 ? y1 : y2, colour(), 0xFFFF,
+                                   false);
                 break;
             case 2:
-                baseline::Line(whole, x1, y1, x2, y2, colour(), static_cast<uint16_t>(Uniform(rng, 0, 0xFFFF)),
+                baseline::Line(whole, x1, y1, x2, y2, colour(),
+                               static_cast<uint16_t>(Uniform(rng, 0, 0xFFFF)),
                                Uniform(rng, 0, 1) == 1);
                 break;
             case 3:
-                RasterEllipse(whole, x1, y1, Uniform(rng, 0, w / 2), Uniform(rng, 0, h / 2), colour(),
-                              Uniform(rng, 0, 1) == 1);
+                RasterEllipse(whole, x1, y1, Uniform(rng, 0, w / 2), Uniform(rng, 0, h / 2),
+                              colour(), Uniform(rng, 0, 1) == 1);
                 break;
             default: {
                 const uint8_t c = colour();
                 const int step = Uniform(rng, 2, 3);
-                for (int x = std::max(0, std::min(x1, x2)); x < std::min(w, std::max(x1, x2)); x += step)
-                    baseline::Line(whole, x, std::min(y1, y2), x, std::max(y1, y2), c, 0xFFFF, false);
+                for (int x = std::max(0, std::min(x1, x2)); x < std::min(w, std::max(x1, x2));
+                     x += step)
+                    baseline::Line(whole, x, std::min(y1, y2), x, std::max(y1, y2), c, 0xFFFF,
+                                   false);
                 break;
             }
         }
@@ -142,8 +149,10 @@ TEST_P(RasterDifferential, FloodFillPaintsTodaysPixels)
             const auto border = static_cast<uint8_t>(Uniform(rng, 0, card.max_colour));
             // Seeds mostly inside the clip box, some outside it and off the page.
             const bool inside = Uniform(rng, 0, 9) != 0;
-            const int x = inside ? Uniform(rng, clip.x1, clip.x2) : Uniform(rng, -5, card.width + 5);
-            const int y = inside ? Uniform(rng, clip.y1, clip.y2) : Uniform(rng, -5, card.height + 5);
+            const int x =
+                inside ? Uniform(rng, clip.x1, clip.x2) : Uniform(rng, -5, card.width + 5);
+            const int y =
+                inside ? Uniform(rng, clip.y1, clip.y2) : Uniform(rng, -5, card.height + 5);
             const std::vector<uint8_t> before = now.pixels;
             RasterFloodFill(now.surface, x, y, border, paint, scratch);
             changed += now.pixels != before ? 1 : 0;
@@ -167,8 +176,8 @@ TEST_P(RasterDifferential, LinesDrawTodaysPixels)
         std::fill(now.pixels.begin(), now.pixels.end(), uint8_t{0});
         today.pixels = now.pixels;
         now.surface.clip = today.surface.clip = Uniform(rng, 0, 2) == 0
-                                                     ? ClipBox{0, 0, -1, -1}  // nothing to draw on
-                                                     : RandomClip(rng, card.width, card.height);
+                                                    ? ClipBox{0, 0, -1, -1}  // nothing to draw on
+                                                    : RandomClip(rng, card.width, card.height);
         for (int k = 0; k < 8; ++k) {
             // Lines on the page, across its edges, far off it, points, and the axis lines.
             const int reach = Uniform(rng, 0, 3) == 0 ? 3000 : 40;
@@ -181,8 +190,9 @@ TEST_P(RasterDifferential, LinesDrawTodaysPixels)
             if (shape == 1) x2 = x1;
             if (shape == 2) x2 = x1, y2 = y1;
             if (shape == 3) x2 = x1 + (y2 - y1);
-            const uint16_t pattern = Uniform(rng, 0, 1) == 0 ? Patterns[Uniform(rng, 0, 5)]
-                                                              : static_cast<uint16_t>(Uniform(rng, 0, 0xFFFF));
+            const uint16_t pattern = Uniform(rng, 0, 1) == 0
+                                         ? Patterns[Uniform(rng, 0, 5)]
+                                         : static_cast<uint16_t>(Uniform(rng, 0, 0xFFFF));
             const bool thick = Uniform(rng, 0, 2) == 0;
             const auto colour = static_cast<uint8_t>(Uniform(rng, 1, card.max_colour));
             RasterLine(now.surface, x1, y1, x2, y2, colour, pattern, thick);
@@ -210,7 +220,10 @@ class CallDifferential : public ::testing::TestWithParam<Card> {
         const Video& v = Pc().video;
         return {v.pixels.begin(), v.pixels.begin() + v.width * v.height};
     }
-    void SetPage(const std::vector<uint8_t>& page) { std::copy(page.begin(), page.end(), Pc().video.pixels.begin()); }
+    void SetPage(const std::vector<uint8_t>& page)
+    {
+        std::copy(page.begin(), page.end(), Pc().video.pixels.begin());
+    }
 
     // Random pixels, a random viewport (clipping or not) and a random drawing colour; the
     // colour may be out of the card's range, as the games' colour numbers can be.
@@ -226,8 +239,9 @@ class CallDifferential : public ::testing::TestWithParam<Card> {
             std::copy(from, from + static_cast<long>(page), v.pixels.begin());
         }
         const ClipBox c = RandomClip(rng, card.width, card.height);
-        SetViewPort(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1), static_cast<int16_t>(c.x2),
-                    static_cast<int16_t>(c.y2), Uniform(rng, 0, 3) != 0);
+        SetViewPort(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+                    static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2),
+                    Uniform(rng, 0, 3) != 0);
         SetColor(static_cast<uint16_t>(Uniform(rng, 0, 17)));
         ASSERT_EQ(GraphResult(), grOk);
     }
@@ -263,15 +277,19 @@ TEST_P(CallDifferential, PutPixelSetsTodaysPixels)
         ViewPortType vp;
         GetViewSettings(vp);
         const bool near = Uniform(rng, 0, 3) != 0;
-        const auto x = static_cast<int16_t>(near ? Uniform(rng, -2, vp.x2 - vp.x1 + 2) : Uniform(rng, -800, 800));
-        const auto y = static_cast<int16_t>(near ? Uniform(rng, -2, vp.y2 - vp.y1 + 2) : Uniform(rng, -400, 400));
+        const auto x = static_cast<int16_t>(near ? Uniform(rng, -2, vp.x2 - vp.x1 + 2)
+                                                 : Uniform(rng, -800, 800));
+        const auto y = static_cast<int16_t>(near ? Uniform(rng, -2, vp.y2 - vp.y1 + 2)
+                                                 : Uniform(rng, -400, 400));
         const auto colour = static_cast<uint16_t>(Uniform(rng, 0, 0xFFFF));
-        Compare("case " + std::to_string(n), [&] { PutPixel(x, y, colour); },
-                [&] { baseline::PutPixel(x, y, colour); });
+        Compare(
+            "case " + std::to_string(n), [&] { PutPixel(x, y, colour); },
+            [&] { baseline::PutPixel(x, y, colour); });
     }
     EXPECT_GT(changed_, 600);
     CloseGraph();
-    Compare("closed", [] { PutPixel(1, 1, 1); }, [] { baseline::PutPixel(1, 1, 1); });
+    Compare(
+        "closed", [] { PutPixel(1, 1, 1); }, [] { baseline::PutPixel(1, 1, 1); });
 }
 
 TEST_P(CallDifferential, PutImageCombinesAsToday)
@@ -287,12 +305,16 @@ TEST_P(CallDifferential, PutImageCombinesAsToday)
         std::vector<uint8_t> image(4 + static_cast<size_t>(w) * h);
         image[0] = static_cast<uint8_t>(w), image[1] = static_cast<uint8_t>(w >> 8);
         image[2] = static_cast<uint8_t>(h), image[3] = static_cast<uint8_t>(h >> 8);
-        for (size_t i = 4; i < image.size(); ++i) image[i] = static_cast<uint8_t>(Uniform(rng, 0, 255));
+        for (size_t i = 4; i < image.size(); ++i)
+            image[i] = static_cast<uint8_t>(Uniform(rng, 0, 255));
         const auto x = static_cast<int16_t>(Uniform(rng, -w - 5, card.width + 5));
         const auto y = static_cast<int16_t>(Uniform(rng, -h - 5, card.height + 5));
         const auto op = static_cast<uint16_t>(Uniform(rng, 0, 4));
-        Compare("case " + std::to_string(n) + " op " + std::to_string(op) + " " + std::to_string(w) + "x" + std::to_string(h),
-                [&] { PutImage(x, y, image.data(), op); }, [&] { baseline::PutImage(x, y, image.data(), op); });
+        Compare(
+            "case " + std::to_string(n) + " op " + std::to_string(op) + " " + std::to_string(w) +
+                "x" + std::to_string(h),
+            [&] { PutImage(x, y, image.data(), op); },
+            [&] { baseline::PutImage(x, y, image.data(), op); });
     }
     EXPECT_GT(changed_, 600);
 }
@@ -302,14 +324,17 @@ TEST_P(CallDifferential, BitmapTextDrawsTodaysPixels)
     std::mt19937 rng(33);
     for (int n = 0; n < 3000; ++n) {
         RandomState(rng);
-        SetTextStyle(DefaultFont, HorizDir, static_cast<uint16_t>(Uniform(rng, 0, 2) == 0 ? Uniform(rng, 0, 11) : 1));
-        SetTextJustify(static_cast<uint16_t>(Uniform(rng, 0, 2)), static_cast<uint16_t>(Uniform(rng, 0, 2)));
+        SetTextStyle(DefaultFont, HorizDir,
+                     static_cast<uint16_t>(Uniform(rng, 0, 2) == 0 ? Uniform(rng, 0, 11) : 1));
+        SetTextJustify(static_cast<uint16_t>(Uniform(rng, 0, 2)),
+                       static_cast<uint16_t>(Uniform(rng, 0, 2)));
         std::string text(static_cast<size_t>(Uniform(rng, 0, 50)), ' ');
         for (char& ch : text) ch = static_cast<char>(Uniform(rng, 0, 255));
         const auto x = static_cast<int16_t>(Uniform(rng, -100, GetParam().width));
         const auto y = static_cast<int16_t>(Uniform(rng, -20, GetParam().height));
-        Compare("case " + std::to_string(n), [&] { OutTextXY(x, y, text); },
-                [&] { baseline::OutTextXY8x8(x, y, text); });
+        Compare(
+            "case " + std::to_string(n), [&] { OutTextXY(x, y, text); },
+            [&] { baseline::OutTextXY8x8(x, y, text); });
     }
     EXPECT_GT(changed_, 600);
 }

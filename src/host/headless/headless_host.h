@@ -154,7 +154,7 @@ class HeadlessHost : public platform::Host {
     std::vector<std::string> lost_paths_;  // each named once
     uint64_t speaker_changes_ = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
-    bool trace_started_ = false;  // the first line has gone to the file
+    bool trace_started_ = false;    // the first line has gone to the file
     std::vector<char> trace_held_;  // lines not yet written
     uint64_t trace_tick_ = 0;       // the BIOS tick of the times trace_tick_from_us_ ..
     uint64_t trace_tick_from_us_ = 1;

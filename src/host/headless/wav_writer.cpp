@@ -104,8 +104,8 @@ void WavWriter::Write(const float* samples, size_t count)
             break;
         }
         const size_t room = BufferSamples - buffered_;
-        const size_t n = static_cast<size_t>(
-            std::min<uint64_t>({count, room, limit_samples_ - samples_}));
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>({count, room, limit_samples_ - samples_}));
         ConvertSamples(samples, n, buffer_.data() + 2 * buffered_);
         buffered_ += n;
         samples += n;
@@ -119,8 +119,7 @@ void WavWriter::Write(const float* samples, size_t count)
 void WavWriter::Flush()
 {
     errno = 0;
-    if (buffered_ != 0 &&
-        std::fwrite(buffer_.data(), 2, buffered_, file_.get()) != buffered_)
+    if (buffered_ != 0 && std::fwrite(buffer_.data(), 2, buffered_, file_.get()) != buffered_)
         Fail();
     buffered_ = 0;
 }

@@ -34,8 +34,8 @@ int Uniform(std::mt19937& rng, int lo, int hi)
 
 std::filesystem::path Scratch(const std::string& name)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("gtn_recording_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("gtn_recording_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir / name;
 }
@@ -78,7 +78,8 @@ host::ScreenImage RandomPicture(std::mt19937& rng, int colours, bool alpha)
     image.pixels.resize(static_cast<size_t>(image.width) * image.height);
     uint32_t colour = palette[0];
     for (uint32_t& p : image.pixels) {
-        if (Uniform(rng, 0, 5) == 0) colour = palette[static_cast<size_t>(Uniform(rng, 0, colours - 1))];
+        if (Uniform(rng, 0, 5) == 0)
+            colour = palette[static_cast<size_t>(Uniform(rng, 0, colours - 1))];
         p = colour;
     }
     return image;
@@ -94,7 +95,7 @@ TEST(RecordingDifferential, PngsDecodeToTodaysPixels)
     int palettes = 0;
     for (int n = 0; n < 2000; ++n) {
         const int kind = Uniform(rng, 0, 9);
-        const int colours = kind == 0 ? Uniform(rng, 257, 400)
+        const int colours = kind == 0   ? Uniform(rng, 257, 400)
                             : kind == 1 ? 256
                                         : Uniform(rng, 1, Uniform(rng, 0, 1) == 0 ? 16 : 256);
         const host::ScreenImage image = RandomPicture(rng, colours, kind == 2);
@@ -140,21 +141,31 @@ TEST(RecordingDifferential, VideosAreTodaysByteForByte)
                 if (k == 0 || Uniform(rng, 0, 6) == 0) {
                     // A new size: the page, a text screen, or anything else.
                     const int size = Uniform(rng, 0, 3);
-                    picture.width = size == 0 ? 320 : size == 1 ? 720 : size == 2 ? 640 : Uniform(rng, 1, 800);
-                    picture.height = size == 0 ? 200 : size == 1 ? 348 : size == 2 ? 350 : Uniform(rng, 1, 500);
-                    picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0x000000);
+                    picture.width = size == 0   ? 320
+                                    : size == 1 ? 720
+                                    : size == 2 ? 640
+                                                : Uniform(rng, 1, 800);
+                    picture.height = size == 0   ? 200
+                                     : size == 1 ? 348
+                                     : size == 2 ? 350
+                                                 : Uniform(rng, 1, 500);
+                    picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height,
+                                          0x000000);
                 }
                 const int changes = Uniform(rng, 0, 3) == 0 ? 0 : Uniform(rng, 1, 20);
                 for (int c = 0; c < changes; ++c) {
-                    const int x1 = Uniform(rng, 0, picture.width - 1), y1 = Uniform(rng, 0, picture.height - 1);
-                    const int x2 = std::min(picture.width - 1, x1 + Uniform(rng, 0, Uniform(rng, 0, 1) == 0 ? 3 : 300));
+                    const int x1 = Uniform(rng, 0, picture.width - 1),
+                              y1 = Uniform(rng, 0, picture.height - 1);
+                    const int x2 = std::min(
+                        picture.width - 1, x1 + Uniform(rng, 0, Uniform(rng, 0, 1) == 0 ? 3 : 300));
                     const int y2 = std::min(picture.height - 1, y1 + Uniform(rng, 0, 40));
                     const uint32_t colour = static_cast<uint32_t>(Uniform(rng, 0, 3)) * 0x555555u;
                     for (int y = y1; y <= y2; ++y)
                         for (int x = x1; x <= x2; ++x)
                             picture.pixels[static_cast<size_t>(y) * picture.width + x] = colour;
                 }
-                micros += static_cast<uint64_t>(Uniform(rng, 0, 2) == 0 ? Uniform(rng, 0, 20000) : Uniform(rng, 0, 3000000));
+                micros += static_cast<uint64_t>(Uniform(rng, 0, 2) == 0 ? Uniform(rng, 0, 20000)
+                                                                        : Uniform(rng, 0, 3000000));
                 now.Add(micros, picture);
                 today.Add(micros, picture);
             }
@@ -176,12 +187,26 @@ TEST(RecordingDifferential, WavSamplesAreTodaysNumbers)
     std::vector<uint8_t> today;
     {
         host::WavWriter now(path.string(), 48000);
-        const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1.0000001f, -1.0000001f, 0.99999994f,
-                                  1e-30f, -1e-30f, 3.0f, -7.5f, 1e30f, -1e30f,
+        const float specials[] = {0.0f,
+                                  -0.0f,
+                                  1.0f,
+                                  -1.0f,
+                                  1.0000001f,
+                                  -1.0000001f,
+                                  0.99999994f,
+                                  1e-30f,
+                                  -1e-30f,
+                                  3.0f,
+                                  -7.5f,
+                                  1e30f,
+                                  -1e30f,
                                   std::numeric_limits<float>::infinity(),
-                                  -std::numeric_limits<float>::infinity(), 0.5f / 32767, -0.5f / 32767};
+                                  -std::numeric_limits<float>::infinity(),
+                                  0.5f / 32767,
+                                  -0.5f / 32767};
         for (int n = 0; n < 3000; ++n) {
-            std::vector<float> block(static_cast<size_t>(Uniform(rng, 0, n % 50 == 0 ? 40000 : 40)));
+            std::vector<float> block(
+                static_cast<size_t>(Uniform(rng, 0, n % 50 == 0 ? 40000 : 40)));
             for (float& s : block) {
                 const int kind = Uniform(rng, 0, 3);
                 s = kind == 0 ? specials[Uniform(rng, 0, static_cast<int>(std::size(specials)) - 1)]
