@@ -441,20 +441,30 @@ const std::vector<Timed>& AllTimed()
     return all;
 }
 
-// Keeps each benchmark's real time per iteration, in nanoseconds.
+// Keeps each benchmark's real time per iteration, in nanoseconds: the median of its
+// repetitions, so that one disturbed repetition does not decide a row.
 class Collector : public benchmark::ConsoleReporter {
    public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double ns =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-            times[run.benchmark_name()] = ns;
+            const double ns = run.GetAdjustedRealTime() /
+                              benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            repetitions[run.run_name.function_name].push_back(ns);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> Medians()
+    {
+        std::map<std::string, double> medians;
+        for (auto& [name, times] : repetitions) {
+            std::sort(times.begin(), times.end());
+            medians[name] = times[times.size() / 2];
+        }
+        return medians;
+    }
+    std::map<std::string, std::vector<double>> repetitions;
 };
 
 struct Row {
@@ -470,14 +480,19 @@ struct Row {
 int main(int argc, char** argv)
 {
     for (const Timed& t : AllTimed())
-        benchmark::RegisterBenchmark(t.name.c_str(), t.run)->Unit(t.unit);
+        benchmark::RegisterBenchmark(t.name.c_str(), t.run)->Unit(t.unit)->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    auto& t = collector.times;
+    std::map<std::string, double> t = collector.Medians();
+    int not_run = 0;  // rows whose benchmarks a --benchmark_filter left out
     auto have = [&](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (t.find(n) == t.end()) return false;
+        for (const char* n : names) {
+            if (t.find(n) == t.end()) {
+                ++not_run;
+                return false;
+            }
+        }
         return true;
     };
     std::vector<Row> rows;
@@ -551,7 +566,10 @@ int main(int argc, char** argv)
                     r.met ? "yes" : "NO", r.measure.c_str());
         all_met = all_met && r.met;
     }
-    std::printf("%s\n", all_met ? "every goal met" : "some goals NOT met");
+    if (not_run > 0) std::printf("%d rows not run (left out by --benchmark_filter)\n", not_run);
+    std::printf("%s\n", !all_met ? "some goals NOT met"
+                         : not_run > 0 ? "every goal run is met"
+                                       : "every goal met");
     benchmark::Shutdown();
     return all_met ? 0 : 1;
 }
