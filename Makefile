@@ -1,11 +1,11 @@
 # The two commands: `make play` and `make test`. Both install what a fresh Debian machine lacks.
-PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 $(if $(shell command -v npm),,npm)
 PRESET ?= default
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install deb deb-check clean web web-serve soak fuzz bench
+.PHONY: play test deps build asan install deb deb-check clean web web-serve soak fuzz report-deps bench
 
 # The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
 WEB_PACKAGES := emscripten chromium
@@ -40,7 +40,7 @@ soak: build
 # in fuzz/corpus; what it finds goes into build/fuzz/found/.
 FUZZ_SECONDS ?= 600
 fuzz: PACKAGES += clang
-fuzz: deps
+fuzz: deps report-deps
 	cmake --preset fuzz >/dev/null
 	cmake --build build/fuzz -j $(JOBS) --target gtn_fuzz_parsers
 	mkdir -p build/fuzz/corpus build/fuzz/found
@@ -60,7 +60,7 @@ deb: build
 deb-check: deb
 	package/check_package.sh $(BUILD)/deb/glimp-torva-nesk_1.5_*.deb
 
-build: deps
+build: deps report-deps
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -79,9 +79,15 @@ deps:
 	  fi; \
 	fi
 
+# The report's chart library and the page's SQLite come from npm, at the versions of
+# report/package-lock.json.
+report-deps:
+	@[ -f report/node_modules/uplot/dist/uPlot.iife.min.js ] && [ -f report/node_modules/sql.js/dist/sql-wasm-inline.js ] || (cd report && npm ci --no-audit --no-fund)
+
 web:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)$$(command -v npm >/dev/null || echo ' npm')"
 	@[ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund)
+	@$(MAKE) --no-print-directory report-deps
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 

@@ -26,7 +26,7 @@ echo "files: $(echo "$found" | wc -l), as expected"
 
 dpkg-deb -f "$deb" Package Version Maintainer Depends Section
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libpng; do
+for lib in libsdl2 libpng libsqlite3; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends does not name $lib: $depends"
 done
 

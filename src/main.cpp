@@ -12,10 +12,13 @@
 #include "host/page/web_host.h"
 #else
 #include "host/headless/headless_host.h"
+#include "host/journal/journal.h"
+#include "host/journal/report.h"
 #include "host/window/sdl_host.h"
 #endif
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/round_report.h"
 #include "shell/startup.h"
 
 namespace {
@@ -41,9 +44,42 @@ int RunSystem(platform::Host& host, const host::Options& options, uint64_t time_
     } catch (const platform::ProgramExit& e) {
         code = e.code;
     }
+    // A run ended in a round's closing picture or tune still hands over that round's end.
+    platform::DeliverReports();
     platform::NoSound();
     return code;
 }
+
+#ifndef __EMSCRIPTEN__
+// --report and --forget: the journal's own commands, run instead of the program.
+int JournalCommand(const host::Options& options)
+{
+    const std::string path = host::JournalPathFor(options, false);
+    if (path.empty()) {
+        std::cerr << "gtn: no journal to read (--journal=off, or no home folder)\n";
+        return 1;
+    }
+    if (!options.forget.empty()) {
+        const long long rounds = host::ForgetPlayer(path, options.forget, std::cerr);
+        if (rounds < 0) return 1;
+        std::cout << "gtn: forgot " << rounds << " rounds of " << host::Printable(options.forget)
+                  << '\n';
+        return 0;
+    }
+    const std::string out =
+        options.report_file.empty() ? std::string(host::DefaultReportFile) : options.report_file;
+    if (!host::WriteReport(path, out, std::cerr)) return 1;
+    std::cout << "gtn: the report is in " << host::Printable(out) << '\n';
+    return 0;
+}
+
+std::string CommandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    return line;
+}
+#endif
 
 }  // namespace
 
@@ -65,6 +101,9 @@ int main(int argc, char** argv)
     }
 
     int code = 0;
+#ifndef __EMSCRIPTEN__
+    if (options->report || !options->forget.empty()) return JournalCommand(*options);
+#endif
 #ifdef __EMSCRIPTEN__
     // The page: its own keys, canvas and audio graph, the local time of day.
     host::WebHost web(*options);
@@ -84,19 +123,39 @@ int main(int argc, char** argv)
             options->video,     options->colours,  static_cast<float>(options->volume) / 100,
             options->cone};
         config.keep_speaker_log = false;
+        // The rows' dates run on virtual time from the start date and time of day.
+        const std::string date = options->start_date.empty()
+                                     ? host::LocalTimeText(std::time(nullptr)).substr(0, 10)
+                                     : options->start_date;
+        const uint64_t start_us = options->start_time_of_day_us;
+        host::HeadlessHost* runner = nullptr;
+        auto journal = host::JournalFor(
+            *options, CommandLine(argc, argv),
+            [&runner, date, start_us] {
+                return host::VirtualTimeText(date, start_us, runner ? runner->Now() : 0);
+            },
+            std::cerr);
+        config.journal = journal.get();
         host::HeadlessHost headless(config);
+        runner = &headless;
         if (headless.OutputLost()) return host::ExitOutputLost;
         headless.Append(std::move(*steps));
         code = RunSystem(headless, *options, options->start_time_of_day_us);
+        if (journal) journal->Close();
         code = headless.Finish(code);
     } else {
         // The window opens at the first video mode change, so the texts written
         // before it reach standard output even where no window can be opened.
         auto sdl = host::CreateSdlHost(*options);
+        auto journal = host::JournalFor(
+            *options, CommandLine(argc, argv),
+            [] { return host::LocalTimeText(std::time(nullptr)); }, std::cerr);
+        sdl->KeepJournal(journal.get());
         try {
             code = RunSystem(
                 *sdl, *options,
                 options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
+            if (journal) journal->Close();
         } catch (const host::NoDisplay& e) {
             std::cout.flush();
             std::cerr << "gtn: " << e.what() << "; gtn --headless runs without a display\n";

@@ -15,6 +15,7 @@
 #include "games/tanglewick/play.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "score/score.h"
 
@@ -420,8 +421,38 @@ void EchoChoice(const GameVisit& game, uint8_t key)
     platform::WriteChar(key);
 }
 
+// The text of the option a menu's field holds now, without its two leading blanks; empty
+// when the game has no such menu or skipped it.
+std::string ChosenName(const SettingsMenu* menu)
+{
+    if (menu == nullptr) return {};
+    const uint8_t value = GameSettings.*(menu->field);
+    for (const Option& option : menu->options)
+        if (OptionValue(*menu, static_cast<uint8_t>(option.key)) == value)
+            return std::string(option.text.substr(2));
+    return {};
+}
+
+// The game and its settings, for the journal of the rounds that follow.
+platform::GameReport GameReportOf(const GameVisit& game)
+{
+    platform::GameReport report;
+    report.game = std::string(game.title);
+    report.play_type = GameSettings.PlayType;
+    report.range_choice = GameSettings.RangeChoice;
+    report.speed_level = GameSettings.SpeedLevel;
+    report.order_type = GameSettings.OrderType;
+    report.score_level = game.scoring ? score::ScoreLevel : score::NoScoring;
+    report.play_name = ChosenName(game.type_menu);
+    report.range_name = ChosenName(MenuFor(game, Step::Range));
+    report.speed_name = ChosenName(game.speed_menu);
+    report.order_name = ChosenName(game.order_menu);
+    return report;
+}
+
 void EnterGameGraphics(const GameVisit& game)
 {
+    platform::GameBegins(GameReportOf(game));
     common::EnterGraphics(game.background);
     game.play();
     platform::CloseGraph();

@@ -35,6 +35,19 @@ std::optional<uint64_t> Number(std::string_view text, uint64_t lo, uint64_t hi)
     return value;
 }
 
+// YYYY-MM-DD of a day that exists, from the year 1970 to 9999.
+bool IsDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    const auto y = Number(text.substr(0, 4), 1970, 9999);
+    const auto m = Number(text.substr(5, 2), 1, 12);
+    const auto d = Number(text.substr(8, 2), 1, 31);
+    if (!y || !m || !d) return false;
+    constexpr std::array<uint64_t, 12> MonthDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (*y % 4 == 0 && *y % 100 != 0) || *y % 400 == 0;
+    return *d <= MonthDays[*m - 1] && (*m != 2 || *d <= 28 || leap);
+}
+
 // HH:MM:SS as microseconds since midnight.
 std::optional<uint64_t> TimeOfDay(std::string_view text)
 {
@@ -47,6 +60,13 @@ std::optional<uint64_t> TimeOfDay(std::string_view text)
 }
 
 }  // namespace
+
+std::string_view DisplayOptionName(platform::Display display)
+{
+    for (const auto& d : DisplayNames)
+        if (d.display == display) return d.name;
+    return "vga";
+}
 
 std::string Printable(std::string_view text)
 {
@@ -122,6 +142,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.start_time_of_day_us = *t;
                 o.start_time_given = true;
             }
+        } else if (name == "--start-date") {
+            ok = IsDate(value);
+            if (ok) o.start_date = value;
+        } else if (name == "--player" || name == "--journal" || name == "--forget") {
+            ok = has_value && !value.empty();
+            if (ok)
+                (name == "--player"    ? o.player
+                 : name == "--journal" ? o.journal
+                                       : o.forget) = value;
+        } else if (name == "--report") {
+            ok = !has_value || !value.empty();
+            o.report = true;
+            o.report_file = value;
         } else if (name == "--max-ticks") {
             const auto n = Number(value, 1, 1000000000);
             ok = n.has_value();
@@ -160,7 +193,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 namespace {
 
-constexpr std::array<OptionHelp, 19> MachineOptions = {{
+constexpr std::array<OptionHelp, 24> MachineOptions = {{
     {"--display=KIND", "vga (default), ega, ega64, mcga, cga, hercules, mda"},
     {"--scale=N", "window size as a multiple of the picture (1..16)"},
     {"--fullscreen", "start full screen (F11 or Alt+Enter toggles)"},
@@ -177,6 +210,11 @@ constexpr std::array<OptionHelp, 19> MachineOptions = {{
     {"--trace=FILE", "headless: one line per event (keys, speaker, modes)"},
     {"--start-time=HH:MM:SS", "headless: the time of day at start (default 09:00:00)"},
     {"--max-ticks=N", "headless: stop after N ticks of virtual time (exit code 4)"},
+    {"--start-date=YYYY-MM-DD", "headless: the date the journal's rows carry (default today)"},
+    {"--player=NAME", "the child whose rounds the journal keeps (default: the user's name)"},
+    {"--journal=FILE", "the journal's file, or off for none (headless: none unless given)"},
+    {"--report[=FILE]", "write the journal's report (FILE.html or FILE.csv) and end"},
+    {"--forget=NAME", "delete every row of player NAME from the journal and end"},
     {"--frames=DIR", "headless: each frame shown, as DIR/NNNNNN_MICROS.png"},
     {"--video=FILE", "headless: the run as an animated PNG (APNG) at 60 frames a second"},
     {"--help", "this text"},

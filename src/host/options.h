@@ -31,7 +31,13 @@ struct Options {
     std::string video;                                      // the run as an animated PNG
     uint64_t start_time_of_day_us = 9ull * 3600 * 1000000;  // 09:00:00
     bool start_time_given = false;
-    uint64_t max_ticks = 0;  // 0: no limit
+    uint64_t max_ticks = 0;   // 0: no limit
+    std::string start_date;   // headless: YYYY-MM-DD of the journal's rows; empty: today
+    std::string player;       // the child the journal's rows go under; empty: the user's name
+    std::string journal;      // the journal's file; empty: the default; "off": none
+    bool report = false;      // write the journal's report and end
+    std::string report_file;  // where (.html or .csv); empty: journal-report.html here
+    std::string forget;       // delete this player's rows and end
     bool help = false;
     bool version = false;
     std::vector<std::string> params;  // what the system sees as its command line
@@ -40,6 +46,9 @@ struct Options {
 // Splits the command line into machine options and the system's parameters.
 // On a bad option, returns nothing and sets `error` to one line naming it.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The --display name of a display card: "vga", "hercules", ...
+std::string_view DisplayOptionName(platform::Display display);
 
 // The first line of --help and of the manual page's synopsis.
 constexpr std::string_view UsageLine = "usage: gtn [machine options] [/P[S]]";

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "platform/round_report.h"
 
 namespace platform {
 
@@ -14,6 +15,11 @@ class Host {
     virtual uint64_t Microseconds() = 0;
     // Lets time pass: Delay() and idle waits.
     virtual void Sleep(uint32_t micros) = 0;
+    // A round ended, or a score record was shown; called when the program next waits for a
+    // key, so the picture and sound of the round's end are done. A host without a journal
+    // ignores them.
+    virtual void RoundEnded(const RoundReport& report) { (void)report; }
+    virtual void ScoreRecordShown(const ScoreReport& report) { (void)report; }
     // Delivers keys and shift state into the machine and presents the screen
     // if due; `why` says what the program is waiting for.
     virtual void Poll(Machine& m, Wait why) = 0;

@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include "platform/host.h"
+#include "platform/round_report.h"
 
 namespace platform {
 
@@ -24,6 +25,7 @@ void ResetMachine(Display display, Host* host)
     m.speaker = Speaker{};
     m.clock = Clock{};
     m.process = Process{};
+    ResetReports();
     m.bgi = BgiState{};
 }
 
@@ -79,6 +81,7 @@ int TextRows(const Video& v)
 void PollHost(Wait why)
 {
     Machine& m = Pc();
+    if (why == Wait::KeyPressed || why == Wait::ReadKey) DeliverReports();
     if (m.host != nullptr) m.host->Poll(m, why);
 }
 

@@ -6,7 +6,9 @@ gtn=$1
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
 fail=0
 out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+# The journal the window keeps goes to a folder of the test's own, not the user's.
+export XDG_DATA_HOME=$(mktemp -d)
+trap 'rm -f "$out" "$err"; rm -rf "$XDG_DATA_HOME"' EXIT
 
 run() {
     env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4242 SDL_AUDIODRIVER=dummy \

@@ -5,11 +5,16 @@
 # host/ holds what every host shares; its sub-folders are the hosts, and a host's folder
 # includes host/ and platform/, never another host's folder. The outside libraries belong to
 # one host each: SDL to the window, libpng to the headless runner, emscripten to the page.
+# host/journal/ is no host but what the native hosts share beside host/: the window and the
+# runner may include it, the page (whose build has no SQLite) and the shared host/ may not, and
+# it alone includes <sqlite3.h>.
 set -u
 order=(platform host common drawing score games frame shell)
 hosts=(window headless page)
+native_shared=journal
+native_hosts=(window headless)
 declare -A library_host=([SDL.h]=window [SDL2/SDL.h]=window [png.h]=headless
-                         [emscripten.h]=page [emscripten/html5.h]=page)
+                         [emscripten.h]=page [emscripten/html5.h]=page [sqlite3.h]=journal)
 src=${1:?usage: check_layers.sh SRC_DIR}
 rank() {
     local i
@@ -31,8 +36,9 @@ while IFS= read -r -d '' file; do
     if [ "$mine" = host ]; then
         sub=$(echo "$rel" | cut -d/ -f2)
         [ "$sub" != "${rel#host/}" ] && my_host=$sub
-        if [ -n "$my_host" ] && [[ " ${hosts[*]} " != *" $my_host "* ]]; then
-            echo "$rel: host/$my_host/ is not a host folder (${hosts[*]})"
+        if [ -n "$my_host" ] && [ "$my_host" != "$native_shared" ] &&
+            [[ " ${hosts[*]} " != *" $my_host "* ]]; then
+            echo "$rel: host/$my_host/ is not a host folder (${hosts[*]}) nor host/$native_shared/"
             bad=1
         fi
     fi
@@ -47,7 +53,12 @@ while IFS= read -r -d '' file; do
         folder=${included%%/*}
         if [ "$folder" = host ] && [ "$mine" = host ]; then
             other=$(echo "$included" | cut -d/ -f2)
-            if [ "$other" != "${included#host/}" ] && [ "$other" != "$my_host" ]; then
+            if [ "$other" = "$native_shared" ] && [ "$other" != "$my_host" ]; then
+                if [[ " ${native_hosts[*]} " != *" $my_host "* ]]; then
+                    echo "$rel includes $included: only the native hosts (${native_hosts[*]}) use host/$native_shared/"
+                    bad=1
+                fi
+            elif [ "$other" != "${included#host/}" ] && [ "$other" != "$my_host" ]; then
                 if [ -z "$my_host" ]; then
                     echo "$rel includes $included: the shared host/ includes no host's folder"
                 else

@@ -9,6 +9,7 @@
 #include "games/blimpola/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 
 namespace blimpola {
@@ -67,8 +68,10 @@ void Fire()
         PutGun(Round.gun_x);
     } else if (value == HitValue) {
         SolvedBuzz(x - l.s, l.ty - l.s, EffectTicks);
+        ++Round.misses;
     } else {
         common::WrongBuzz(EffectTicks);
+        ++Round.misses;
     }
 }
 
@@ -81,6 +84,8 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     Round.layout = MakeLayout();
     Round.hits = 0;
     Round.column_hit = 0;
+    Round.misses = 0;
+    platform::RoundBegins();
     common::TitlePanel("BLIMPOLA", common::Ink2);
 
     BuildCreatureSprites();
@@ -105,6 +110,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         else if (key == common::EnterKey)
             Fire();
     } while (key != common::EscKey && Round.hits < 5);
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, Round.hits == 5), Round.misses);
 
     if (Round.hits == 5) {
         WinCelebration();

@@ -51,6 +51,7 @@ struct RoundState {
     uint16_t current = 0;    // that value, as it was when chosen
     int16_t gun_x = 0;       // the gun's centre: one of c, 2c .. 5c
     uint8_t hits = 0;        // targets hit so far, 0..5
+    uint16_t misses = 0;     // shots at a ball with another item, or at a crater
     uint8_t column_hit = 0;  // 1..5: the column under which the last shot rose
     std::array<platform::Image, SpriteCount> sprites;
 };

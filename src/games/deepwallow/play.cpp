@@ -9,6 +9,7 @@
 #include "games/deepwallow/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "score/score.h"
 
@@ -107,6 +108,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
     Round.play_type = play_type;
     Round.torpedoes = FullTorpedoes;
     Round.won = 0;
+    platform::RoundBegins();
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Deepwallow, counters);
 
@@ -134,8 +136,11 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t order_type,
         else if (key == common::EnterKey || key == common::UpKey)
             Fire();
         else if (key == common::EscKey)
-            return key;
+            break;
     }
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, Round.won != 0),
+                        FullTorpedoes - Round.torpedoes);
+    if (key == common::EscKey) return key;
 
     EndRound();
     platform::NoSound();

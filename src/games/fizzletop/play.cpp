@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "score/score.h"
 
@@ -224,9 +225,13 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     const drawing::ReleasedOnExit release(ReleaseSprites);
     const bool strip = speed_level != 0;
     SetUpRound(play_type, range_choice, speed_level, counters);
+    platform::RoundBegins();
 
     common::FlushKeys();
-    if (platform::ReadKey() == common::EscKey) return Ending::Esc;
+    if (platform::ReadKey() == common::EscKey) {
+        platform::RoundEnds(platform::RoundResult::Left, 0);
+        return Ending::Esc;
+    }
     // All the stars vanish but the one on show.
     for (int i = 0; i < StarCount; ++i)
         if (Round.stars[i].done == 0) PutStar(i);
@@ -248,6 +253,9 @@ Ending PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
         counters.RoundWon = AllDone() ? 1 : 0;
     } while (key != common::EscKey && counters.RoundWon == 0 && Round.chances_left != 0 &&
              Round.countdown != 0);
+    platform::RoundEnds(
+        platform::ResultOf(key == common::EscKey, counters.RoundWon != 0, Round.countdown == 0),
+        Speeds[KnownSpeed(speed_level)].chances - Round.chances_left);
 
     if (key == common::EscKey) return Ending::Esc;
     if (Round.countdown == 0) return Ending::TimeUp;

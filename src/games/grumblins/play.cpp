@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 #include "score/score.h"
 
@@ -109,6 +110,7 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
 {
     const drawing::ImagesReleased release(Round.sprites);
     const uint8_t step_limit = StepLimit(speed_level);
+    platform::RoundBegins();
     platform::ClearDevice();
     score::ScoreHeader(score::Game::Grumblins, counters);
     platform::Randomize();
@@ -131,6 +133,8 @@ Outcome PlayRound(uint8_t play_type, uint8_t range_choice, uint8_t speed_level,
     }
 
     const Outcome outcome = RunRound(step_limit);
+    platform::RoundEnds(platform::ResultOf(outcome == Outcome::Left, outcome == Outcome::Won),
+                        Round.wrong_shots);
     if (outcome != Outcome::Won) return outcome;
     EndOfRoundScale();
     CelebrationFlight(FlightTempoTicks);

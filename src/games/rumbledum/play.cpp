@@ -11,6 +11,7 @@
 #include "games/rumbledum/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 
 namespace rumbledum {
@@ -207,20 +208,26 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
     Round.sorted_values = Round.train_values;
     common::SortTen(Round.sorted_values);
     SetUpScene();
+    platform::RoundBegins();
 
     uint8_t key = 0;
     bool in_order = false;
+    uint16_t reversals = 0;
     do {
         // Keys typed while the train moved are lost.
         common::FlushKeys();
         key = platform::ReadKey();
         if (key == 0) {
             key = platform::ReadKey();
-            if (key >= F1Code && key <= F10Code) ReverseFront(key - F1Code + 1);
+            if (key >= F1Code && key <= F10Code) {
+                ReverseFront(key - F1Code + 1);
+                ++reversals;
+            }
         }
         // Every key counts: a train that stands in order from the start leaves on the first.
         in_order = Round.train_values == Round.sorted_values;
     } while (key != common::EscKey && !in_order);
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, true), reversals);
 
     if (key != common::EscKey) {
         common::WaitTicks(PauseTicks);

@@ -9,6 +9,7 @@
 #include "games/tanglewick/scene.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/round_report.h"
 #include "platform/system.h"
 
 namespace tanglewick {
@@ -149,6 +150,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
 {
     const drawing::ImagesReleased release(Round.sprites);
     SetUpRound(play_type, range_choice);
+    platform::RoundBegins();
 
     uint8_t key = 0;
     do {
@@ -160,6 +162,7 @@ uint8_t PlayRound(uint8_t play_type, uint8_t range_choice)
         else if (key == common::EnterKey)
             Fire();
     } while (key != common::EscKey && Round.hits < 5 && Round.misses < ChancesLost);
+    platform::RoundEnds(platform::ResultOf(key == common::EscKey, Round.hits == 5), Round.misses);
 
     if (Round.hits == 5) {
         CelebrateWin();

@@ -14,6 +14,7 @@
 #include "host/headless/cp437.h"
 #include "host/headless/png_file.h"
 #include "host/headless/wav_writer.h"
+#include "host/journal/journal.h"
 #include "host/options.h"
 #include "host/speaker_synth.h"
 #include "platform/bios.h"
@@ -476,6 +477,16 @@ void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
         const char* end = std::to_chars(text + 6, text + sizeof text, hz).ptr;
         Trace(std::string_view(text, static_cast<size_t>(end - text)));
     }
+}
+
+void HeadlessHost::RoundEnded(const platform::RoundReport& report)
+{
+    if (config_.journal != nullptr) config_.journal->Round(report);
+}
+
+void HeadlessHost::ScoreRecordShown(const platform::ScoreReport& report)
+{
+    if (config_.journal != nullptr) config_.journal->Score(report);
 }
 
 void HeadlessHost::VideoModeChanged(const platform::Machine& m)

@@ -19,6 +19,8 @@
 
 namespace host {
 
+class Journal;
+
 // One step of the key script.
 struct ScriptStep {
     enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later };
@@ -64,6 +66,7 @@ struct HeadlessConfig {
     int wav_rate_hz = 48000;
     uint64_t wav_limit_bytes = WavWriter::MaxDataBytes;
     bool keep_speaker_log = true;  // SpeakerLog() holds every change of the run
+    Journal* journal = nullptr;    // where the rounds' ends go; none: they go nowhere
 };
 
 // Exit codes of the runner itself.
@@ -84,6 +87,8 @@ class HeadlessHost : public platform::Host {
     void Poll(platform::Machine& m, platform::Wait why) override;
     void SpeakerChanged(uint64_t micros, uint16_t hz) override;
     void VideoModeChanged(const platform::Machine& m) override;
+    void RoundEnded(const platform::RoundReport& report) override;
+    void ScoreRecordShown(const platform::ScoreReport& report) override;
 
     // An output could not be opened: its line is printed already.
     bool OutputLost() const { return lost_; }

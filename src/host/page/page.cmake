@@ -28,3 +28,21 @@ target_link_options(gtn_file PRIVATE ${GTN_PAGE_LINK} -sSINGLE_FILE=1)
 foreach(file ${GTN_PAGE_FILES})
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${GTN_PAGE_DIR}/${file} COPYONLY)
 endforeach()
+# The journal: its schema, the one the native journal has, written into journal.js; SQLite as
+# WebAssembly inside its script, so a page opened from a file has it too; the report's script
+# and its chart library, as gtn --report carries them. All from npm at the versions of
+# report/package-lock.json.
+set(GTN_NPM ${CMAKE_SOURCE_DIR}/report/node_modules)
+if(NOT EXISTS ${GTN_NPM}/sql.js/dist/sql-wasm-inline.js)
+    message(FATAL_ERROR "sql.js is missing: run `npm ci` in report/ (make web does)")
+endif()
+file(READ ${CMAKE_SOURCE_DIR}/src/host/journal/schema_v1.sql GTN_SCHEMA_V1)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/journal.js ${GTN_PAGE_DIR}/journal.js @ONLY)
+foreach(file ${CMAKE_SOURCE_DIR}/report/report.js ${GTN_NPM}/uplot/dist/uPlot.iife.min.js
+             ${GTN_NPM}/uplot/dist/uPlot.min.css ${GTN_NPM}/sql.js/dist/sql-wasm-inline.js)
+    get_filename_component(name ${file} NAME)
+    configure_file(${file} ${GTN_PAGE_DIR}/${name} COPYONLY)
+endforeach()
+# Their licences go beside them.
+configure_file(${GTN_NPM}/uplot/LICENSE ${GTN_PAGE_DIR}/uPlot-LICENSE.txt COPYONLY)
+configure_file(${GTN_NPM}/sql.js/LICENSE ${GTN_PAGE_DIR}/sql.js-LICENSE.txt COPYONLY)

@@ -3,6 +3,8 @@
 
 // The machine options a page can take from its address, as gtn's command line takes them.
 const PageOptions = ['display', 'phosphor', 'colours', 'volume', 'mute', 'cone'];
+// The height of the strip above the picture that holds the Progress link.
+const JournalStripPx = 22;
 // How long the speaker stays silent before the audio graph sleeps.
 const AudioRestMs = 3000;
 
@@ -84,6 +86,7 @@ const GtnPage = {
     s.width = width;
     s.height = height;
     s.text = text;
+    GtnJournal.screenShown(text);
   },
 
   status(waiting, serial, presentedSerial, phase) {
@@ -102,13 +105,16 @@ const GtnPage = {
     document.getElementById('again').focus();
   },
 
-  // The picture as large as the page allows at 4:3, black around it, and above the line
-  // about the sound while that shows.
+  // The picture as large as the page allows at 4:3, black around it, above the line about
+  // the sound while that shows, and below the Progress link's strip while there is a journal,
+  // so the link never covers the picture.
   layout() {
     const line = document.getElementById('sound');
-    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight);
+    const strip = GtnJournal.state.ready ? JournalStripPx : 0;
+    const room = innerHeight - (line.hidden ? 0 : line.offsetHeight) - strip;
     const w = Math.min(innerWidth, Math.floor((room * 4) / 3));
     document.body.style.height = `${room}px`;
+    document.body.style.paddingTop = `${strip}px`;
     this.canvas.style.width = `${w}px`;
     this.canvas.style.height = `${Math.floor((w * 3) / 4)}px`;
   },
@@ -162,8 +168,13 @@ const GtnPage = {
   },
 
   onKey(event, down) {
-    // The developer's tools stay the browser's; every other key is the PC's.
+    // The developer's tools stay the browser's; every other key is the PC's, but while the
+    // progress report shows, where the keys are the browser's and Esc goes back to the game.
     if (event.key === 'F12') return;
+    if (GtnJournal.reportOpen) {
+      if (down && event.key === 'Escape') GtnJournal.closeReport();
+      return;
+    }
     event.preventDefault();
     event.stopPropagation();
     if (down) this.unlockAudio();
@@ -202,6 +213,7 @@ const GtnPage = {
     document.getElementById('again').addEventListener('click', () => location.reload());
     if (CommandLine(location.search).some((w) => w === '--mute')) document.getElementById('sound').hidden = true;
     this.layout();
+    GtnJournal.start(location.search);
   },
 };
 

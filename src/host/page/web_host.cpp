@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/round_text.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 
@@ -42,6 +43,10 @@ EM_JS(void, GtnSpeaker, (int hz), { GtnPage.speaker(hz); });
 
 // The program has ended: the page says so and offers to start again.
 EM_JS(void, GtnEnded, (), { GtnPage.ended(); });
+
+// A round's row or a score record's row, as JSON, for the page's journal.
+EM_JS(void, GtnJournalRow, (const char* table, const char* json),
+      { GtnJournal.row(UTF8ToString(table), JSON.parse(UTF8ToString(json))); });
 
 // clang-format on
 
@@ -94,6 +99,16 @@ WebHost::~WebHost()
 {
     if (Live == this) Live = nullptr;
     GtnEnded();
+}
+
+void WebHost::RoundEnded(const platform::RoundReport& report)
+{
+    GtnJournalRow("rounds", RoundJson(report).c_str());
+}
+
+void WebHost::ScoreRecordShown(const platform::ScoreReport& report)
+{
+    GtnJournalRow("score_records", ScoreJson(report).c_str());
 }
 
 WebHost* WebHost::Current()

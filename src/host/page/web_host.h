@@ -36,6 +36,9 @@ class WebHost : public platform::Host {
     void Poll(platform::Machine& m, platform::Wait why) override;
     void SpeakerChanged(uint64_t micros, uint16_t hz) override;
     void VideoModeChanged(const platform::Machine& m) override;
+    // The rounds' ends and the score records go to the page's journal (journal.js).
+    void RoundEnded(const platform::RoundReport& report) override;
+    void ScoreRecordShown(const platform::ScoreReport& report) override;
 
     // The page unlocked its audio at `rate_hz`: from now on the speaker sounds.
     void StartAudio(int rate_hz);

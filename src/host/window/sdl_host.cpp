@@ -14,6 +14,7 @@
 
 #include "host/bios_keys.h"
 #include "host/icon.h"
+#include "host/journal/journal.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 
@@ -593,6 +594,16 @@ void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 void SdlHost::Silence()
 {
     if (sounding_) SpeakerChanged(Microseconds(), 0);
+}
+
+void SdlHost::RoundEnded(const platform::RoundReport& report)
+{
+    if (journal_ != nullptr) journal_->Round(report);
+}
+
+void SdlHost::ScoreRecordShown(const platform::ScoreReport& report)
+{
+    if (journal_ != nullptr) journal_->Score(report);
 }
 
 void SdlHost::VideoModeChanged(const platform::Machine&)

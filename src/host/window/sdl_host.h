@@ -26,6 +26,8 @@ union SDL_Event;
 
 namespace host {
 
+class Journal;
+
 // Thrown by the first video mode change when no window can be opened; what() says why in one line.
 struct NoDisplay : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -48,6 +50,10 @@ class SdlHost : public platform::Host {
     // Opens and shows the window, and the sound card with it, at the first
     // change; throws NoDisplay when no window can be opened.
     void VideoModeChanged(const platform::Machine& m) override;
+    // The rounds' ends and the score records go to the journal, when there is one.
+    void RoundEnded(const platform::RoundReport& report) override;
+    void ScoreRecordShown(const platform::ScoreReport& report) override;
+    void KeepJournal(Journal* journal) { journal_ = journal; }
 
     // Draws the machine's screen into the window now, off the schedule.
     void Present(const platform::Machine& m);
@@ -63,6 +69,8 @@ class SdlHost : public platform::Host {
    private:
     friend std::unique_ptr<SdlHost> CreateSdlHost(const Options& options);
     explicit SdlHost(const Options& options);
+
+    Journal* journal_ = nullptr;
 
     // Where a window pixel of one axis takes its colour from: picture pixel
     // `first`, blended with `second` by weight/256.

@@ -29,7 +29,9 @@ constexpr uint64_t NineOClockUs = 9ull * 3600 * 1000000;
 
 // A fresh folder for one test, removed again at its end.
 struct Scratch {
-    explicit Scratch(const std::string& name) : dir(fs::temp_directory_path() / name)
+    // The process's id in the name: another build's run of the same test may be under way.
+    explicit Scratch(const std::string& name)
+        : dir(fs::temp_directory_path() / (name + "_" + std::to_string(getpid())))
     {
         fs::remove_all(dir);
         fs::create_directories(dir);

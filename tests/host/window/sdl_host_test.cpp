@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,15 +14,18 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/journal/journal.h"
 #include "host/screen_image.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/round_report.h"
 
 namespace {
 
@@ -623,6 +627,45 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
         }
         EXPECT_EQ(code, 0);
     }
+}
+
+// A round's end reaches the window's journal when the program next looks for a key, with the
+// time the window's clock gives.
+TEST_F(SdlHostTest, ARoundsEndGoesToTheWindowsJournalAtTheNextKeyWait)
+{
+    const std::string path = testing::TempDir() + "gtn_sdl_journal_" + std::to_string(getpid());
+    std::remove(path.c_str());
+    std::ostringstream err;
+    {
+        host::Journal journal(path, {"Ann", "vga", "0", "", "2026-03-02 09:00:00"}, err,
+                              [] { return std::string("2026-03-02 09:05:00"); });
+        host_->KeepJournal(&journal);
+        platform::GameBegins({"RUMBLEDUM", 2, 3, 0, 0, 255, "Numbers", "0 to 999", "", ""});
+        platform::RoundBegins();
+        platform::RoundEnds(platform::RoundResult::Won, 7);
+        EXPECT_EQ(journal.Waiting(), 0u);
+        platform::KeyPressed();
+        host_->KeepJournal(nullptr);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ended, game, range_name, result, mistakes FROM rounds", -1, &s,
+                       nullptr);
+    std::vector<std::string> rows;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < 5; ++c) {
+            if (c) row += '|';
+            row += reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    std::remove(path.c_str());
+    EXPECT_EQ(rows, std::vector<std::string>{"2026-03-02 09:05:00|RUMBLEDUM|0 to 999|won|7"});
+    EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+// SQLite used outside the journal's folder: the check must refuse it.
+#include <sqlite3.h>

@@ -1,0 +1,2 @@
+// The page reaching for the native journal: its build has no SQLite, and the check must say so.
+#include "host/journal/journal.h"
