@@ -441,7 +441,7 @@ const std::vector<Timed>& AllTimed()
     return all;
 }
 
-// Keeps each benchmark's real time per iteration, in nanoseconds: the median of its
+// Keeps each benchmark's real time per iteration, in nanoseconds: the median of its five
 // repetitions, so that one disturbed repetition does not decide a row.
 class Collector : public benchmark::ConsoleReporter {
    public:
@@ -449,8 +449,8 @@ class Collector : public benchmark::ConsoleReporter {
     {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double ns = run.GetAdjustedRealTime() /
-                              benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            const double ns =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             repetitions[run.run_name.function_name].push_back(ns);
         }
         ConsoleReporter::ReportRuns(runs);
@@ -480,7 +480,7 @@ struct Row {
 int main(int argc, char** argv)
 {
     for (const Timed& t : AllTimed())
-        benchmark::RegisterBenchmark(t.name.c_str(), t.run)->Unit(t.unit)->Repetitions(3);
+        benchmark::RegisterBenchmark(t.name.c_str(), t.run)->Unit(t.unit)->Repetitions(5);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -567,9 +567,9 @@ int main(int argc, char** argv)
         all_met = all_met && r.met;
     }
     if (not_run > 0) std::printf("%d rows not run (left out by --benchmark_filter)\n", not_run);
-    std::printf("%s\n", !all_met ? "some goals NOT met"
-                         : not_run > 0 ? "every goal run is met"
-                                       : "every goal met");
+    std::printf("%s\n", !all_met      ? "some goals NOT met"
+                        : not_run > 0 ? "every goal run is met"
+                                      : "every goal met");
     benchmark::Shutdown();
     return all_met ? 0 : 1;
 }
