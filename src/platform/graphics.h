@@ -177,9 +177,10 @@ inline void PutPixel(int16_t x, int16_t y, uint16_t colour)
                         (static_cast<unsigned>(sy - y1) <= static_cast<unsigned>(y2 - y1));
     // The colour index the page keeps: two bits on CGA; on Hercules any colour but 0 lights it.
     const bool herc = g.driver == HercMono;
+    // In 32 bits: the page holds fewer than 2^32 pixels, and no widening is needed.
     if (inside)
-        v.pixels[static_cast<size_t>(sy) * static_cast<size_t>(v.width) + static_cast<size_t>(sx)] =
-            static_cast<uint8_t>(herc ? colour != 0 : colour & 3);
+        v.pixels[static_cast<unsigned>(sy) * static_cast<unsigned>(v.width) +
+                 static_cast<unsigned>(sx)] = static_cast<uint8_t>(herc ? colour != 0 : colour & 3);
     // Counted without a branch: in a loop of calls the compiler then keeps the count in a
     // register. (The pixels stand after every field PutPixel reads, for the same reason.)
     v.serial += inside ? 1 : 0;
