@@ -76,7 +76,10 @@ int JournalCommand(const host::Options& options)
 std::string CommandLine(int argc, char** argv)
 {
     std::string line;
-    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
     return line;
 }
 #endif
@@ -89,6 +92,9 @@ int main(int argc, char** argv)
     const auto options = host::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::cerr << error << '\n';
+#ifdef __EMSCRIPTEN__
+        host::ShowRefusedAddress(error);
+#endif
         return 2;
     }
     if (options->help) {
@@ -110,6 +116,8 @@ int main(int argc, char** argv)
     code = RunSystem(
         web, *options,
         options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
+    std::cout.flush();
+    web.ShowToTheEnd();
 #else
     if (options->headless) {
         auto steps = host::LoadKeyScript(options->keys, error);

@@ -7,7 +7,8 @@ import { delimiter, join, resolve } from 'node:path';
 import { Serve } from './serve.mjs';
 
 const pageDir = process.argv[2] || 'build/web';
-const port = Number(process.argv[3] || 8150);
+// Port 0: a free port of the system's choosing, so two runs at once never collide.
+const port = Number(process.argv[3] || 0);
 if (!existsSync(join(pageDir, 'journal.js'))) {
   console.log(`skipped: no page with its journal in ${pageDir} (make web builds it)`);
   process.exit(77);
@@ -36,8 +37,8 @@ function FindChromium() {
 }
 
 const server = await Serve({ '/': pageDir }, port);
-const base = `http://127.0.0.1:${port}`;
-const browser = await chromium.launch({ executablePath: FindChromium(), args: ['--no-sandbox'] });
+const base = `http://127.0.0.1:${server.address().port}`;
+const browser = await chromium.launch({ executablePath: FindChromium() });
 const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 900, height: 700 } });
 const errors = [];
 const warnings = [];

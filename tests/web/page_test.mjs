@@ -1,11 +1,11 @@
 // The page in headless Chromium: keys reach the program, the canvas shows what the headless
 // runner captures, tones reach the audio graph, the browser's own keys stay out, no errors.
 // node page_test.mjs PAGE_DIR GTN   (GTN: the headless runner, for the reference captures)
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join, resolve } from 'node:path';
-import { Serve } from './serve.mjs';
+import { join, resolve } from 'node:path';
+import { Check, Launch, OpenPage as OpenPageOf, Pixels, Press, RunnerShots, Settled, Differing,
+         Summary } from './harness.mjs';
 
 const [pageDir, gtn] = process.argv.slice(2);
 if (!pageDir || !gtn) {
@@ -16,115 +16,17 @@ if (!existsSync(join(pageDir, 'index.html'))) {
   console.log(`skipped: no page in ${pageDir} (make web builds it)`);
   process.exit(77);
 }
-const { chromium } = await import('playwright-core').catch(() => {
-  console.error('playwright-core is missing: make web installs it into tests/web/node_modules');
-  process.exit(1);
-});
-
-let passed = 0;
-let failed = 0;
-function Check(name, ok, detail = '') {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
-}
-
-// The browser on PATH (or in CHROMIUM), never one of the automation package's own.
-function FindChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      try {
-        if (statSync(join(dir, name)).isFile()) return join(dir, name);
-      } catch {}
-  throw new Error('no chromium on PATH');
-}
 
 // The same screens from the headless runner: one folder a display.
 const shots = mkdtempSync(join(tmpdir(), 'gtn-page-'));
 const Script = 'space shot:menu 1 shot:open space shot:type 1 wait:30 shot:round';
-for (const display of ['vga', 'hercules']) {
-  const dir = join(shots, display);
-  execFileSync('mkdir', ['-p', dir]);
-  try {
-    execFileSync(gtn, ['--headless', `--display=${display}`, `--keys=${Script}`, `--shots=${dir}`],
-                 { stdio: ['ignore', 'ignore', 'pipe'] });
-  } catch (e) {
-    if (e.status !== 3) throw e;  // 3: the script is used up, as planned
-  }
-}
+for (const display of ['vga', 'hercules'])
+  RunnerShots(gtn, [`--display=${display}`, `--keys=${Script}`], join(shots, display));
 // A second round of the headless runner at another time of day: other items, stars and gun
 // column, the same balls and ground; the round check must take it.
-const other = join(shots, 'other');
-execFileSync('mkdir', ['-p', other]);
-try {
-  execFileSync(gtn, ['--headless', '--start-time=15:47:03', `--keys=${Script}`, `--shots=${other}`],
-               { stdio: ['ignore', 'ignore', 'pipe'] });
-} catch (e) {
-  if (e.status !== 3) throw e;
-}
+RunnerShots(gtn, ['--start-time=15:47:03', `--keys=${Script}`], join(shots, 'other'));
 
-const server = await Serve({ '/': pageDir, '/shots/': shots });
-const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
-  executablePath: FindChromium(),
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--disable-quic'],
-});
-
-// In the page: the canvas, or a PNG of the headless runner, as 0xRRGGBB numbers.
-async function Pixels(page, url = null) {
-  return page.evaluate(async (url) => {
-    let data;
-    let width;
-    let height;
-    if (url === null) {
-      const c = GtnPage.canvas;
-      ({ width, height } = c);
-      data = c.getContext('2d').getImageData(0, 0, width, height).data;
-    } else {
-      const blob = await (await fetch(url)).blob();
-      const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-      ({ width, height } = bitmap);
-      const o = new OffscreenCanvas(width, height).getContext('2d');
-      o.drawImage(bitmap, 0, 0);
-      data = o.getImageData(0, 0, width, height).data;
-    }
-    const rgb = new Array(width * height);
-    for (let i = 0; i < rgb.length; ++i) rgb[i] = (data[i * 4] << 16) | (data[i * 4 + 1] << 8) | data[i * 4 + 2];
-    return { width, height, rgb };
-  }, url);
-}
-
-// Waits until the program idles for a key with the screen it drew on the canvas (and, in
-// text modes, the cursor's visible phase, as the headless captures show it), after `since`.
-async function Settled(page, since, text) {
-  const ready = () => page.waitForFunction(([since, text]) => {
-    const s = GtnPage.state;
-    return s.waiting >= 0 && s.serial > since && s.serial === s.presentedSerial &&
-           s.text === text && (!text || s.phase);
-  }, [since, text], { timeout: 15000, polling: 10 });
-  await ready();
-  // A screen that keeps changing is not settled yet: look again a little later.
-  const serial = await page.evaluate(() => GtnPage.state.serial);
-  await page.waitForTimeout(300);
-  await ready();
-  const now = await page.evaluate(() => GtnPage.state.serial);
-  if (now !== serial) await Settled(page, since, text);
-}
-
-async function Press(page, key, text) {
-  const since = await page.evaluate(() => GtnPage.state.serial);
-  await page.keyboard.press(key);
-  await Settled(page, since, text);
-}
-
-function Differing(a, b) {
-  if (a.width !== b.width || a.height !== b.height) return Infinity;
-  let n = 0;
-  for (let i = 0; i < a.rgb.length; ++i) if (a.rgb[i] !== b.rgb[i]) ++n;
-  return n;
-}
+const { browser, base, server } = await Launch({ '/': pageDir, '/shots/': shots });
 
 async function SameAsShot(page, display, name) {
   const canvas = await Pixels(page);
@@ -267,16 +169,7 @@ async function MainThreadLoad(page, ms) {
 }
 
 const errors = [];
-async function OpenPage(query) {
-  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(`${query}: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => errors.push(`${query}: ${e.message}`));
-  await page.goto(`${base}/index.html${query}`);
-  await Settled(page, 0, false);
-  return page;
-}
+const OpenPage = (query) => OpenPageOf(browser, base, errors, query);
 
 try {
   // The reference rounds themselves: another round of the headless runner passes the check,
@@ -312,7 +205,9 @@ try {
   Check('the first key unlocks the sound and takes the line away', audio[0] === 'started' && audio[1],
         JSON.stringify(audio));
 
-  // F5 and Backspace reach the program (which ignores them here), not the browser.
+  // F5, Backspace and F1 reach the program (which ignores them here), not the browser; Alt+Left
+  // is the browser's (headless Chromium does not go back, so manners_test.mjs looks at the
+  // events themselves).
   await page.evaluate(() => { window.stillHere = 'yes'; });
   for (const key of ['F5', 'Backspace', 'F1', 'Alt+ArrowLeft']) await page.keyboard.press(key);
   await page.waitForTimeout(500);
@@ -402,5 +297,4 @@ try {
   rmSync(shots, { recursive: true, force: true });
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+process.exit(Summary());

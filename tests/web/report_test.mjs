@@ -110,7 +110,7 @@ const executablePath = FindChromium();
 if (!executablePath) {
   console.log('skipped the page: no chromium on PATH');
 } else {
-  const browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
+  const browser = await chromium.launch({ executablePath });
   const page = await browser.newPage({ viewport: { width: 1000, height: 900 } });
   const errors = [];
   const requests = [];

@@ -1,7 +1,7 @@
 // A static file server on localhost for the page (make web-serve) and its test.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const Types = {
@@ -18,13 +18,25 @@ const Types = {
 // (0: any free port); resolves to the server once it listens.
 export function Serve(roots, port = 0) {
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    // A bad escape is the request's fault; a decoded path is resolved and must stay inside
+    // its folder (a '..' in any spelling, or a sibling folder whose name begins the same).
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
+    if (path.includes('\0')) {
+      response.writeHead(400).end();
+      return;
+    }
     const prefix = Object.keys(roots)
       .sort((a, b) => b.length - a.length)
       .find((p) => path.startsWith(p));
     const root = prefix === undefined ? null : resolve(roots[prefix]);
-    const file = root === null ? null : normalize(join(root, path.slice(prefix.length) || 'index.html'));
-    if (file === null || !file.startsWith(root)) {
+    const file = root === null ? null : resolve(root, `.${sep}${path.slice(prefix.length) || 'index.html'}`);
+    if (file === null || !file.startsWith(root + sep)) {
       response.writeHead(404).end();
       return;
     }

@@ -80,6 +80,14 @@ std::optional<ScriptStep> ParseToken(const std::string& token)
             }
             return key;
         }
+        // hide:N: the window hidden N milliseconds of real time, in which no tick passes.
+        if (head == "hide") {
+            const auto ms = Count(tail, 9);
+            if (!ms) return std::nullopt;
+            step.kind = ScriptStep::Kind::Hide;
+            step.hidden_ms = *ms;
+            return step;
+        }
         if (head == "shot") {
             if (tail.empty() || tail.find_first_of("/\\") != std::string::npos || tail[0] == '.')
                 return std::nullopt;
@@ -227,10 +235,15 @@ void HeadlessHost::Moved(platform::Machine& m)
 
 void HeadlessHost::RenderWav()
 {
+    RenderWavTo(pause_.HostUs(now_us_));
+}
+
+void HeadlessHost::RenderWavTo(uint64_t host_us)
+{
     if (!wav_ || !wav_->Ok() || wav_->Full()) return;
     const auto rate = static_cast<uint64_t>(config_.wav_rate_hz);
     // Split so that no run the clock can hold overflows.
-    const uint64_t due = now_us_ / 1000000 * rate + now_us_ % 1000000 * rate / 1000000;
+    const uint64_t due = host_us / 1000000 * rate + host_us % 1000000 * rate / 1000000;
     while (wav_frames_ < due && !wav_->Full()) {
         const size_t n =
             static_cast<size_t>(std::min<uint64_t>(due - wav_frames_, wav_block_.size()));
@@ -357,6 +370,9 @@ bool HeadlessHost::RunInstantStep(platform::Machine& m, const ScriptStep& step)
         case ScriptStep::Kind::ShiftUp:
             m.keyboard.shift_flags = static_cast<uint8_t>(m.keyboard.shift_flags & ~step.shift_bit);
             return true;
+        case ScriptStep::Kind::Hide:
+            HideFor(step.hidden_ms);
+            return true;
         case ScriptStep::Kind::Shot:
             if (!config_.shots_dir.empty()) {
                 errno = 0;
@@ -418,6 +434,19 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
     }
 }
 
+void HeadlessHost::HideFor(uint32_t ms)
+{
+    const uint64_t hidden_at = pause_.HostUs(now_us_);
+    Trace("hide " + std::to_string(ms));
+    RenderWav();
+    if (const auto cut = pause_.Hide(hidden_at); cut && synth_) synth_->Push(cut->host_us, 0);
+    const uint64_t shown_at = hidden_at + uint64_t{ms} * 1000;
+    RenderWavTo(shown_at);
+    if (const auto again = pause_.Show(shown_at); again && synth_)
+        synth_->Push(again->host_us, again->hz);
+    Trace("show");
+}
+
 void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
 {
     if (why == platform::Wait::ReadKey) {
@@ -466,9 +495,10 @@ void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     ++speaker_changes_;
     if (config_.keep_speaker_log) speaker_log_.push_back({micros, hz});
+    pause_.Speaker(hz);
     if (synth_) {
         RenderWav();
-        synth_->Push(micros, hz);
+        synth_->Push(pause_.HostUs(micros), hz);
     }
     if (hz == 0) {
         Trace("nosound");

@@ -12,6 +12,7 @@
 
 #include "host/headless/apng_writer.h"
 #include "host/headless/wav_writer.h"
+#include "host/pause.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "host/speaker_synth.h"
@@ -23,7 +24,7 @@ class Journal;
 
 // One step of the key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later };
+    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later, Hide };
     Kind kind = Kind::Key;
     platform::BiosKey key;  // Key
     uint8_t shift_bit = 0;  // ShiftDown, ShiftUp
@@ -33,7 +34,8 @@ struct ScriptStep {
     bool timed = false;
     uint32_t after_ms = 0;
     uint16_t count = 1;
-    std::string name;  // Shot
+    std::string name;       // Shot
+    uint32_t hidden_ms = 0;  // Hide: the window hidden this long, in real time
     // Later: decided when reached, from what the program shows then.
     std::function<std::vector<ScriptStep>()> later;
 };
@@ -130,7 +132,11 @@ class HeadlessHost : public platform::Host {
     void TypeKey(const ScriptStep& step);
     // Time has moved: timed keys, the WAV up to now, and a stop for a lost output.
     void Moved(platform::Machine& m);
+    // The WAV up to the host's moment `host_us`, or the PC's now.
     void RenderWav();
+    void RenderWavTo(uint64_t host_us);
+    // The window hidden for `ms` of real time: the PC stops, its speaker falls silent.
+    void HideFor(uint32_t ms);
     // Prints the line for an output that could not be written; the run ends at its next wait.
     void Lost(const std::string& path, const std::string& reason);
     bool WasLost(const std::string& path) const;
@@ -158,6 +164,7 @@ class HeadlessHost : public platform::Host {
     bool lost_ = false;                    // an output could not be written
     std::vector<std::string> lost_paths_;  // each named once
     uint64_t speaker_changes_ = 0;
+    Pause pause_;  // the hidden stretches: the WAV runs on through them, the PC does not
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
     bool trace_started_ = false;    // the first line has gone to the file
     std::vector<char> trace_held_;  // lines not yet written

@@ -10,8 +10,8 @@ set(GTN_PAGE_LINK
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main,_gtn_audio_start,_gtn_audio_render
-    -sEXPORTED_RUNTIME_METHODS=HEAPF32
+    -sEXPORTED_FUNCTIONS=_main,_gtn_audio_start,_gtn_audio_render,_gtn_page_keeps,_gtn_page_key_text
+    -sEXPORTED_RUNTIME_METHODS=HEAPF32,stringToUTF8
     -sINCOMING_MODULE_JS_API=arguments,print,printErr,canvas,preRun,onAbort
 )
 set_target_properties(gtn PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GTN_PAGE_DIR} SUFFIX ".js")

@@ -7,6 +7,8 @@ const PageOptions = ['display', 'phosphor', 'colours', 'volume', 'mute', 'cone']
 const JournalStripPx = 22;
 // How long the speaker stays silent before the audio graph sleeps.
 const AudioRestMs = 3000;
+// How long the line on leaving full screen stays, where the browser keeps Esc for itself.
+const HintMs = 6000;
 
 // The command line from the address: index.html?args=/1V&display=hercules&volume=40&mute
 function CommandLine(search) {
@@ -37,6 +39,9 @@ const GtnPage = {
     height: 0,
     text: false,
     ended: false,
+    paused: false,      // the page is hidden and the PC stands still
+    refused: '',        // the program's line about a bad address parameter
+    escape: 'none',     // in full screen: 'locked' (Esc is the game's) or 'hint' (the line shown)
     audio: 'locked',
   },
   canvas: null,
@@ -44,6 +49,9 @@ const GtnPage = {
   audio: null,
   analyser: null,
   wake: null,           // ends the program's current wait early
+  wakeOnKey: false,     // and a key may end it
+  shown: [],            // waits for the page to come into sight again
+  hinted: false,        // the line on leaving full screen has been shown
   sounding: false,      // the speaker sounds a tone now
   lastSpeakerMs: 0,     // when the speaker last changed
   yieldChannel: new MessageChannel(),
@@ -61,23 +69,45 @@ const GtnPage = {
       const done = () => {
         clearTimeout(timer);
         this.wake = null;
+        this.wakeOnKey = false;
         resolve();
       };
-      timer = setTimeout(done, ms);
-      if (keysEndIt) {
-        if (this.keys.length > 0) done();
-        else this.wake = done;
-      }
+      // Timers take whole milliseconds: rounded up, a wait never ends before its moment.
+      timer = setTimeout(done, Math.ceil(ms));
+      // Hiding the page ends any wait, so the PC stops at once; a key only a wait for keys.
+      this.wake = done;
+      this.wakeOnKey = keysEndIt;
+      if (keysEndIt && this.keys.length > 0) done();
     });
   },
 
-  present(rgba, width, height, text) {
+  // Resolves once the page is in sight.
+  whenShown() {
+    return new Promise((resolve) => {
+      if (!document.hidden) resolve();
+      else this.shown.push(resolve);
+    });
+  },
+
+  visibilityChanged() {
+    if (this.wake) this.wake();
+    if (document.hidden) {
+      this.keys.push({ down: false, key: '', code: '', blur: true });
+      return;
+    }
+    for (const resolve of this.shown.splice(0)) resolve();
+  },
+
+  // The picture, of which rows first..end-1 changed since the last.
+  present(rgba, width, height, first, end, text) {
     const s = this.state;
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
+      first = 0;
+      end = height;
     }
-    this.context.putImageData(new ImageData(rgba, width, height), 0, 0);
+    this.context.putImageData(new ImageData(rgba, width, height), 0, 0, 0, first, width, end - first);
     if (s.presents === 0) {
       s.firstPresentMs = performance.now();
       document.getElementById('console').hidden = true;
@@ -103,6 +133,19 @@ const GtnPage = {
     const box = document.getElementById('ended');
     box.hidden = false;
     document.getElementById('again').focus();
+  },
+
+  // A bad address parameter: the program's line about it, and the address without it.
+  refused(line) {
+    const query = new URLSearchParams(location.search);
+    const named = /'--([a-z]+)/.exec(line);
+    if (named) query.delete(named[1]);
+    const rest = query.toString();
+    document.getElementById('refusal').textContent = line;
+    document.getElementById('usual').href = `${location.pathname}${rest ? `?${rest}` : ''}`;
+    document.getElementById('refused').hidden = false;
+    document.getElementById('console').hidden = true;
+    this.state.refused = line;
   },
 
   // The picture as large as the page allows at 4:3, black around it, above the line about
@@ -167,30 +210,75 @@ const GtnPage = {
     else document.documentElement.requestFullscreen().catch(() => {});
   },
 
+  // In full screen the browser takes Esc to leave it. Where it lets a page have Esc (Keyboard
+  // Lock; holding Esc still leaves), the game gets it; elsewhere a line says once how to leave.
+  fullscreenChanged() {
+    const lock = navigator.keyboard && navigator.keyboard.lock;
+    if (!document.fullscreenElement) {
+      if (lock) navigator.keyboard.unlock();
+      return;
+    }
+    if (lock) {
+      navigator.keyboard.lock(['Escape']).then(() => { this.state.escape = 'locked'; },
+                                               () => this.hint());
+    } else {
+      this.hint();
+    }
+  },
+
+  hint() {
+    this.state.escape = 'hint';
+    if (this.hinted) return;
+    this.hinted = true;
+    const line = document.getElementById('hint');
+    line.hidden = false;
+    setTimeout(() => { line.hidden = true; }, HintMs);
+  },
+
+  // Whether the program takes the key: the page's table, in the program (page_keys.cpp).
+  keeps(event) {
+    if (typeof Module._gtn_page_keeps !== 'function') return false;
+    const mods = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                 (event.metaKey ? 8 : 0);
+    Module.stringToUTF8(event.key, Module._gtn_page_key_text(0), 32);
+    Module.stringToUTF8(event.code, Module._gtn_page_key_text(1), 32);
+    return Module._gtn_page_keeps(mods) !== 0;
+  },
+
   onKey(event, down) {
-    // The developer's tools stay the browser's; every other key is the PC's, but while the
-    // progress report shows, where the keys are the browser's and Esc goes back to the game.
-    if (event.key === 'F12') return;
+    // While the progress report shows, the keys are the browser's, and Esc goes back to the game.
     if (GtnJournal.reportOpen) {
       if (down && event.key === 'Escape') GtnJournal.closeReport();
       return;
     }
-    event.preventDefault();
-    event.stopPropagation();
+    // The page's own: full screen, and after the end Enter or Space plays again.
+    const own = (event.key === 'F11' && !event.altKey && !event.ctrlKey && !event.metaKey) ||
+                (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) ||
+                (this.state.ended && (event.key === 'Enter' || event.key === ' '));
+    const kept = own || this.keeps(event);
+    // The browser's keys (reload, zoom, tabs, back, the developer's tools) stay the browser's.
+    if (kept) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
     if (down) this.unlockAudio();
     if (this.state.ended) {
-      if (down && (event.key === 'Enter' || event.key === ' ')) location.reload();
+      if (down && own) location.reload();
       return;
     }
-    if (down && (event.key === 'F11' || (event.key === 'Enter' && event.altKey))) {
-      if (!event.repeat) this.toggleFullscreen();
+    if (own) {
+      if (down && !event.repeat) this.toggleFullscreen();
       return;
     }
+    // A key the program does not take still counts for the Ctrl and Alt it holds and when it
+    // is let go; keys typed while the page is out of sight never come.
+    const modifier = /^(Shift|Control|Alt)(Left|Right)$/.test(event.code);
+    if (document.hidden || !(kept || modifier || !down)) return;
     this.keys.push({
       down, key: event.key, code: event.code, repeat: event.repeat,
       shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey, blur: false,
     });
-    if (this.wake) this.wake();
+    if (this.wake && this.wakeOnKey) this.wake();
   },
 
   start() {
@@ -205,8 +293,10 @@ const GtnPage = {
     addEventListener('keyup', (e) => this.onKey(e, false), true);
     addEventListener('blur', () => {
       this.keys.push({ down: false, key: '', code: '', blur: true });
-      if (this.wake) this.wake();
+      if (this.wake && this.wakeOnKey) this.wake();
     });
+    document.addEventListener('visibilitychange', () => this.visibilityChanged());
+    document.addEventListener('fullscreenchange', () => this.fullscreenChanged());
     addEventListener('pointerdown', () => this.unlockAudio());
     addEventListener('resize', () => this.layout());
     setInterval(() => this.restAudio(), 1000);

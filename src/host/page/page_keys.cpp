@@ -54,6 +54,17 @@ constexpr std::array<ModifierKey, 6> ModifierKeys = {{
     {"AltRight", platform::AltBit},
 }};
 
+// The named keys the program reads; Tab is a PC key too, but nothing in the program reads it,
+// and on a page it moves between the browser's own controls.
+constexpr std::array<std::string_view, 23> KeptNamedKeys = {{
+    "Escape", "Enter", "Backspace", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home",
+    "End", "PageUp", "PageDown", "Insert", "Delete", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
+    "F8", "F9", "F10",
+}};
+
+// With Alt only these: the program menu takes their codes 49 and 50 as the digits 1 and 2.
+constexpr std::array<std::string_view, 2> KeptAltKeys = {{"KeyN", "KeyM"}};
+
 constexpr uint8_t ModifierFlagBits =
     platform::RightShiftBit | platform::LeftShiftBit | platform::CtrlBit | platform::AltBit;
 
@@ -77,6 +88,21 @@ std::optional<platform::BiosKey> PageBiosKey(std::string_view key, std::string_v
     if (cap == 0 && key.size() == 1) cap = key[0];
     if (cap == 0) return std::nullopt;
     return CharKey(cap, mods);
+}
+
+bool PageKeeps(std::string_view key, std::string_view code, Modifiers mods, bool meta)
+{
+    // No screen of the program reads a Ctrl code (1..26), and the browser uses nearly all.
+    if (meta || mods.ctrl) return false;
+    if (mods.alt) {
+        for (std::string_view kept : KeptAltKeys)
+            if (code == kept) return true;
+        return false;
+    }
+    if (code == "ShiftLeft" || code == "ShiftRight") return true;
+    for (std::string_view kept : KeptNamedKeys)
+        if (key == kept) return true;
+    return key.size() == 1 && CharKey(key[0], {}).has_value();
 }
 
 std::optional<platform::BiosKey> PageKeyboard::Take(const PageKeyEvent& e)

@@ -27,6 +27,13 @@ struct PageKeyEvent {
 std::optional<platform::BiosKey> PageBiosKey(std::string_view key, std::string_view code,
                                              Modifiers mods);
 
+// Whether the page keeps a key press from the browser and gives it to the program: the keys
+// the PC program can use (the characters, Space, Enter, Esc, Backspace, the arrows, Home, End,
+// PgUp, PgDn, Ins, Del, F1..F10, the Shift keys, and Alt+N and Alt+M, which the program menu
+// reads). Everything else, Ctrl and Meta with any key, Alt with any other, Tab and F12, is the
+// browser's: reload, address, zoom, tabs, find, print, back and forward stay where they were.
+bool PageKeeps(std::string_view key, std::string_view code, Modifiers mods, bool meta);
+
 // The page's keyboard: which Shift, Ctrl and Alt keys are held, left and right apart.
 class PageKeyboard {
    public:

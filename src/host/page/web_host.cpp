@@ -28,9 +28,10 @@ EM_JS(int, GtnNextKey, (char* key, int key_size, char* code, int code_size), {
            (e.blur ? 32 : 0) | (e.repeat ? 64 : 0);
 });
 
-EM_JS(void, GtnPresent, (const uint8_t* rgba, int width, int height, int text), {
+// The picture `rgba` on the canvas, of which rows first..end-1 changed.
+EM_JS(void, GtnPresent, (const uint8_t* rgba, int width, int height, int first, int end, int text), {
     GtnPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
-                    text != 0);
+                    first, end, text != 0);
 });
 
 // What the program does now, for the page's status (and its test): the Wait
@@ -44,6 +45,16 @@ EM_JS(void, GtnSpeaker, (int hz), { GtnPage.speaker(hz); });
 // The program has ended: the page says so and offers to start again.
 EM_JS(void, GtnEnded, (), { GtnPage.ended(); });
 
+// The page's address was refused with the program's line about it.
+EM_JS(void, GtnRefused, (const char* line), { GtnPage.refused(UTF8ToString(line)); });
+
+// Whether the page is out of sight (a hidden tab, a minimised window).
+EM_JS(int, GtnHidden, (), { return document.hidden ? 1 : 0; });
+
+// Waits until the page is in sight again; `paused` tells the page's status.
+EM_ASYNC_JS(void, GtnWaitShown, (), { await GtnPage.whenShown(); });
+EM_JS(void, GtnPaused, (int paused), { GtnPage.state.paused = paused != 0; });
+
 // A round's row or a score record's row, as JSON, for the page's journal.
 EM_JS(void, GtnJournalRow, (const char* table, const char* json),
       { GtnJournal.row(UTF8ToString(table), JSON.parse(UTF8ToString(json))); });
@@ -56,6 +67,23 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void gtn_audio_start(int rate_hz)
 {
     if (host::WebHost* h = host::WebHost::Current()) h->StartAudio(rate_hz);
+}
+
+// Where the page writes a key event's `key` (0) and `code` (1) names for gtn_page_keeps: the
+// page asks in its key handler, while the program may be in the middle of a wait.
+constexpr int PageKeyTextSize = 32;
+char PageKeyText[2][PageKeyTextSize] = {};
+EMSCRIPTEN_KEEPALIVE char* gtn_page_key_text(int which)
+{
+    return PageKeyText[which != 0 ? 1 : 0];
+}
+
+// Whether the page keeps the key press written there from the browser for the program;
+// `mods` has bit 0 for Shift, 1 Ctrl, 2 Alt and 3 Meta.
+EMSCRIPTEN_KEEPALIVE int gtn_page_keeps(int mods)
+{
+    const host::Modifiers held{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0};
+    return host::PageKeeps(PageKeyText[0], PageKeyText[1], held, (mods & 8) != 0) ? 1 : 0;
 }
 
 // The audio graph's next samples; null while no program runs.
@@ -98,7 +126,7 @@ WebHost::WebHost(const Options& options)
 WebHost::~WebHost()
 {
     if (Live == this) Live = nullptr;
-    GtnEnded();
+    if (!ended_) GtnEnded();
 }
 
 void WebHost::RoundEnded(const platform::RoundReport& report)
@@ -116,10 +144,39 @@ WebHost* WebHost::Current()
     return Live;
 }
 
-uint64_t WebHost::Microseconds()
+uint64_t WebHost::HostUs()
 {
     static const double start_ms = emscripten_get_now();
     return static_cast<uint64_t>((emscripten_get_now() - start_ms) * 1000);
+}
+
+uint64_t WebHost::Microseconds()
+{
+    return pause_.PcUs(HostUs());
+}
+
+void WebHost::HoldWhileHidden()
+{
+    if (GtnHidden() == 0) return;
+    Cue(pause_.Hide(HostUs()));
+    // Keys held when the page went out of sight are let go; the page drops keys typed meanwhile.
+    PageKeyEvent away;
+    away.blur = true;
+    keyboard_.Take(away);
+    GtnPaused(1);
+    while (GtnHidden() != 0) GtnWaitShown();
+    Cue(pause_.Show(HostUs()));
+    GtnPaused(0);
+    last_yield_us_ = Microseconds();
+}
+
+void WebHost::Cue(const std::optional<SpeakerCue>& cue)
+{
+    if (!cue) return;
+    GtnSpeaker(cue->hz);
+    if (stream_)
+        stream_->Push(cue->host_us > audio_origin_us_ ? cue->host_us - audio_origin_us_ : 0,
+                      cue->hz);
 }
 
 void WebHost::Sleep(uint32_t micros)
@@ -128,6 +185,7 @@ void WebHost::Sleep(uint32_t micros)
     // The screen goes on being shown while the program sleeps.
     const platform::Machine& m = platform::Pc();
     for (;;) {
+        HoldWhileHidden();
         const uint64_t now = Microseconds();
         Refresh(m, now);
         if (now >= deadline) break;
@@ -151,6 +209,7 @@ void WebHost::YieldIfBusy()
 
 void WebHost::Poll(platform::Machine& m, platform::Wait why)
 {
+    HoldWhileHidden();
     bool news = TakeKeys(m);
     if (speaker_changed_) news = true;
     speaker_changed_ = false;
@@ -177,9 +236,10 @@ void WebHost::WaitForNews(const platform::Machine& m, platform::Wait why, uint64
         return;
     }
     Status(m, static_cast<int>(why), now_us);
-    // Wake a little early; the polls after this one spin out the rest.
-    const uint64_t early = std::min<uint64_t>(ShortestTimerUs / 4, deadline - now_us);
-    GtnWait(static_cast<double>(deadline - now_us - early) / 1000, 1);
+    // Woken at the moment itself, not early to spin out the rest: a tick or a blink seen a
+    // millisecond late changes nothing a child could tell, and spinning a millisecond a tick
+    // would cost the waiting page more than everything else together.
+    GtnWait(static_cast<double>(deadline - now_us) / 1000, 1);
     last_yield_us_ = Microseconds();
     Status(m, -1, last_yield_us_);
 }
@@ -229,33 +289,76 @@ bool WebHost::TakeKeys(platform::Machine& m)
 
 void WebHost::Refresh(const platform::Machine& m, uint64_t now_us)
 {
-    schedule_.Pass(m, now_us, [this](uint64_t micros, const ScreenImage& picture) {
-        Show(picture);
+    schedule_.Pass(m, now_us, [this, &m](uint64_t micros, const ScreenImage& picture) {
+        Show(picture, m.video.kind == platform::VideoKind::Text);
         shown_us_ = micros;
+        KeepShown(m);
     });
 }
 
-void WebHost::Show(const ScreenImage& picture)
+void WebHost::KeepShown(const platform::Machine& m)
 {
+    if (m.video.kind != platform::VideoKind::Text) {
+        kept_.reset();
+        return;
+    }
+    if (kept_ && kept_->video.serial == m.video.serial) return;
+    if (!kept_) kept_ = std::make_unique<platform::Machine>();
+    kept_->video = m.video;
+    kept_->display = m.display;
+}
+
+void WebHost::ShowToTheEnd()
+{
+    ended_ = true;
+    GtnEnded();
+    for (;;) {
+        HoldWhileHidden();
+        const uint64_t now = Microseconds();
+        uint64_t next = now + LongestKeyWaitUs;
+        if (kept_) {
+            Refresh(*kept_, now);
+            next = std::min(next, schedule_.NextChangeUs(*kept_));
+        }
+        GtnWait(static_cast<double>(next > now ? next - now : 0) / 1000, 0);
+    }
+}
+
+void WebHost::Show(const ScreenImage& picture, bool text)
+{
+    // Only the rows that changed go to the canvas, so that the browser redraws only those: a
+    // blinking cursor is one row of cells.
+    const bool same_size = rgba_.size() == picture.pixels.size() * 4 && shown_width_ == picture.width;
     rgba_.resize(picture.pixels.size() * 4);
+    shown_width_ = picture.width;
+    int first_row = same_size ? picture.height : 0;
+    int end_row = same_size ? 0 : picture.height;
+    const auto width = static_cast<size_t>(picture.width);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
         const uint32_t p = picture.pixels[i];
-        rgba_[i * 4] = static_cast<uint8_t>(p >> 16);
-        rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-        rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
-        rgba_[i * 4 + 3] = 0xFF;
+        const std::array<uint8_t, 4> rgba = {static_cast<uint8_t>(p >> 16),
+                                             static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                                             0xFF};
+        if (same_size && std::equal(rgba.begin(), rgba.end(), rgba_.begin() + i * 4)) continue;
+        std::copy(rgba.begin(), rgba.end(), rgba_.begin() + i * 4);
+        const int row = static_cast<int>(i / width);
+        first_row = std::min(first_row, row);
+        end_row = std::max(end_row, row + 1);
     }
     // The page's status tells text screens from graphics.
-    const bool text = platform::Pc().video.kind == platform::VideoKind::Text;
-    GtnPresent(rgba_.data(), picture.width, picture.height, text ? 1 : 0);
+    if (first_row >= end_row) return;
+    GtnPresent(rgba_.data(), picture.width, picture.height, first_row, end_row, text ? 1 : 0);
 }
 
 void WebHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     speaker_changed_ = true;
     speaker_hz_ = hz;
+    pause_.Speaker(hz);
     GtnSpeaker(hz);
-    if (stream_) stream_->Push(micros > audio_origin_us_ ? micros - audio_origin_us_ : 0, hz);
+    // The audio graph runs on the page's clock, through the hidden stretches too.
+    const uint64_t at_us = pause_.HostUs(micros);
+    if (stream_) stream_->Push(at_us > audio_origin_us_ ? at_us - audio_origin_us_ : 0, hz);
 }
 
 void WebHost::VideoModeChanged(const platform::Machine&)
@@ -269,16 +372,21 @@ void WebHost::StartAudio(int rate_hz)
     if (stream_ || mute_ || rate_hz <= 0) return;
     stream_ = std::make_unique<SpeakerStream>(rate_hz, AudioBlockFrames, volume_, cone_);
     // The stream's time begins now, so that it has no silence from before to catch up on.
-    audio_origin_us_ = Microseconds();
-    if (speaker_hz_ != 0) stream_->Push(0, speaker_hz_);
+    audio_origin_us_ = HostUs();
+    if (speaker_hz_ != 0 && !pause_.Hidden()) stream_->Push(0, speaker_hz_);
 }
 
 const float* WebHost::RenderAudio(size_t frames)
 {
     frames = std::min(frames, AudioMostFrames);
     audio_block_.assign(frames, 0.0f);
-    if (stream_) stream_->Fill(audio_block_.data(), frames, Microseconds() - audio_origin_us_);
+    if (stream_) stream_->Fill(audio_block_.data(), frames, HostUs() - audio_origin_us_);
     return audio_block_.data();
+}
+
+void ShowRefusedAddress(const std::string& line)
+{
+    GtnRefused(line.c_str());
 }
 
 }  // namespace host

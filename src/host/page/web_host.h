@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/idle_loop.h"
 #include "host/options.h"
 #include "host/page/page_keys.h"
+#include "host/pause.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "host/speaker_stream.h"
@@ -45,15 +48,29 @@ class WebHost : public platform::Host {
     // The audio graph's next `frames` samples, rendered about 20 ms behind the program.
     const float* RenderAudio(size_t frames);
 
+    // The program has ended: the page says so and offers to play again, and the last screen
+    // it showed stays alive as the card kept it (blinking text goes on blinking) until the
+    // page starts afresh. Never returns.
+    [[noreturn]] void ShowToTheEnd();
+
     // The host of the page's one run; null before it starts.
     static WebHost* Current();
 
    private:
+    // The page's own clock, which the sound card follows; the PC's stands while it is hidden.
+    uint64_t HostUs();
+    // While the page is hidden the PC stops: no tick passes, the speaker falls silent, and
+    // this returns when the page shows again.
+    void HoldWhileHidden();
+    // A speaker change of the pause, to the audio graph.
+    void Cue(const std::optional<SpeakerCue>& cue);
+    // Keeps the text screen just presented, for the end.
+    void KeepShown(const platform::Machine& m);
     // Takes the key events the page has queued; true when one reached the machine.
     bool TakeKeys(platform::Machine& m);
     // Shows on the canvas whatever the presentation schedule has due by now.
     void Refresh(const platform::Machine& m, uint64_t now_us);
-    void Show(const ScreenImage& picture);
+    void Show(const ScreenImage& picture, bool text);
     // Tells the page what the program waits in (-1: nothing) and whether the canvas is up to date.
     void Status(const platform::Machine& m, int waiting, uint64_t now_us);
     // Waits for a key until the next moment the program or the screen could change.
@@ -67,16 +84,26 @@ class WebHost : public platform::Host {
 
     PresentSchedule schedule_;
     std::vector<uint8_t> rgba_;  // the picture as the canvas takes it
+    int shown_width_ = 0;
     uint64_t shown_us_ = 0;      // the moment of the picture on the canvas
     IdleLoop idle_;              // when a poll with nothing new sleeps
     uint64_t last_yield_us_ = 0;
     bool speaker_changed_ = false;
     PageKeyboard keyboard_;
+    Pause pause_;
+    bool ended_ = false;
+    // The last text screen presented: a program ends by setting the start mode again, which
+    // no one sees, so the page goes on showing this one.
+    std::unique_ptr<platform::Machine> kept_;
 
     std::unique_ptr<SpeakerStream> stream_;
     std::vector<float> audio_block_;
     uint16_t speaker_hz_ = 0;       // what sounds now, for a stream that starts late
     uint64_t audio_origin_us_ = 0;  // the program's time at the stream's start
 };
+
+// The page's address had a bad parameter: the page shows the program's one line `line`
+// about it, with a link that starts the program without that parameter.
+void ShowRefusedAddress(const std::string& line);
 
 }  // namespace host

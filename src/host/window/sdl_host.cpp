@@ -399,11 +399,39 @@ void SdlHost::AudioCallback(void* link, uint8_t* stream, int len)
     a.stream->Fill(out, frames, a.Microseconds());
 }
 
-uint64_t SdlHost::Microseconds()
+uint64_t SdlHost::HostUs() const
 {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now() - start_)
                                      .count());
+}
+
+uint64_t SdlHost::Microseconds()
+{
+    return pause_.PcUs(HostUs());
+}
+
+void SdlHost::HoldWhileHidden(platform::Machine& m)
+{
+    SDL_Event e;
+    while (pause_.Hidden() && SDL_WaitEvent(&e) != 0) {
+        Handle(m, e);
+        EndIfAsked();
+    }
+}
+
+void SdlHost::SetHidden(bool hidden)
+{
+    if (hidden == pause_.Hidden()) return;
+    const auto cue = hidden ? pause_.Hide(HostUs()) : pause_.Show(HostUs());
+    held_modifiers_ = 0;
+    typematic_.ReleaseAll();
+    if (!cue || !audio_) return;
+    audio_->stream->Push(cue->host_us, cue->hz);
+    {
+        const std::lock_guard<std::mutex> lock(audio_->mutex);
+    }
+    audio_->wake.notify_one();
 }
 
 void SdlHost::Sleep(uint32_t micros)
@@ -445,6 +473,7 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait why)
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) news = Handle(m, e) || news;
     EndIfAsked();
+    HoldWhileHidden(m);
     news = Repeat(Microseconds()) || news;
     if (speaker_changed_) news = true;
     speaker_changed_ = false;
@@ -483,6 +512,14 @@ bool SdlHost::Handle(platform::Machine& m, const SDL_Event& e)
             return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_asked_ = true;
+            // Minimised or hidden, the PC stops until the window shows again.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                SetHidden(true);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                SetHidden(false);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 held_modifiers_ = 0;
                 typematic_.ReleaseAll();
@@ -494,8 +531,9 @@ bool SdlHost::Handle(platform::Machine& m, const SDL_Event& e)
             return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            // The desktop's repeat is not the PC's: the host repeats held keys itself.
-            if (e.key.repeat != 0) return false;
+            // The desktop's repeat is not the PC's: the host repeats held keys itself. Keys
+            // typed at a hidden window never come.
+            if (e.key.repeat != 0 || pause_.Hidden()) return false;
             HandleKey(e);
             break;
         default:
@@ -580,8 +618,10 @@ void SdlHost::EndIfAsked()
 void SdlHost::SpeakerChanged(uint64_t micros, uint16_t hz)
 {
     speaker_changed_ = true;
+    pause_.Speaker(hz);
     if (!audio_) return;
-    audio_->stream->Push(micros, hz);
+    // The card runs on the steady clock, through the window's hidden stretches too.
+    audio_->stream->Push(pause_.HostUs(micros), hz);
     sounding_ = hz != 0;
     last_change_us_ = micros;
     // Taken after the push, so a sleeping audio thread cannot miss it.

@@ -15,6 +15,7 @@
 #include "host/bios_keys.h"
 #include "host/idle_loop.h"
 #include "host/options.h"
+#include "host/pause.h"
 #include "host/present_schedule.h"
 #include "host/screen_image.h"
 #include "host/speaker_stream.h"
@@ -88,6 +89,15 @@ class SdlHost : public platform::Host {
     struct AudioLink;
     static void AudioCallback(void* link, uint8_t* stream, int len);
 
+    // The steady clock since the start, which the sound card follows; the PC's clock stands
+    // while the window is hidden.
+    uint64_t HostUs() const;
+    // While the window is minimised or hidden the PC stops: this returns once it shows again,
+    // the keys typed meanwhile dropped.
+    void HoldWhileHidden(platform::Machine& m);
+    // The window was hidden or shown: the pause's speaker cue goes to the card.
+    void SetHidden(bool hidden);
+
     // Handles one event; true when it brought something the program may see.
     bool Handle(platform::Machine& m, const SDL_Event& e);
     // A key went down or up; true when a key reached the BIOS.
@@ -125,6 +135,7 @@ class SdlHost : public platform::Host {
     int scale_ = 0;
     bool fullscreen_ = false;
     std::chrono::steady_clock::time_point start_;
+    Pause pause_;
 
     SDL_Window* window_ = nullptr;
     PresentSchedule schedule_;

@@ -50,6 +50,63 @@ TEST(PageKeys, BrowserKeysGiveThePcsPairs)
         EXPECT_FALSE(host::PageBiosKey(key, "", {}).has_value()) << key;
 }
 
+TEST(PageKeys, ThePageKeepsTheProgramsKeysAndLeavesTheBrowserItsOwn)
+{
+    struct Keep {
+        const char* key;
+        const char* code;
+        Modifiers mods;
+        bool meta;
+        bool kept;
+    };
+    constexpr Modifiers Shift{true, false, false};
+    constexpr Modifiers Ctrl{false, true, false};
+    constexpr Modifiers Alt{false, false, true};
+    const Keep cases[] = {
+        {"a", "KeyA", {}, false, true},
+        {"Q", "KeyQ", Shift, false, true},
+        {">", "Period", Shift, false, true},
+        {" ", "Space", {}, false, true},
+        {"Enter", "Enter", {}, false, true},
+        {"Escape", "Escape", {}, false, true},
+        {"Backspace", "Backspace", {}, false, true},
+        {"ArrowLeft", "ArrowLeft", {}, false, true},
+        {"PageDown", "PageDown", {}, false, true},
+        {"Delete", "Delete", {}, false, true},
+        {"F5", "F5", {}, false, true},
+        {"F10", "F10", {}, false, true},
+        {"Shift", "ShiftLeft", Shift, false, true},
+        {"Shift", "ShiftRight", Shift, false, true},
+        {"n", "KeyN", Alt, false, true},
+        {"m", "KeyM", Alt, false, true},
+        // The browser's: reload, address, zoom, new tab, find, print, back and forward.
+        {"r", "KeyR", Ctrl, false, false},
+        {"l", "KeyL", Ctrl, false, false},
+        {"+", "Equal", {true, true, false}, false, false},
+        {"-", "Minus", Ctrl, false, false},
+        {"0", "Digit0", Ctrl, false, false},
+        {"t", "KeyT", Ctrl, false, false},
+        {"f", "KeyF", Ctrl, false, false},
+        {"F5", "F5", Ctrl, false, false},
+        {"ArrowLeft", "ArrowLeft", Alt, false, false},
+        {"ArrowRight", "ArrowRight", Alt, false, false},
+        {"d", "KeyD", Alt, false, false},
+        {"r", "KeyR", {}, true, false},
+        {"Tab", "Tab", {}, false, false},
+        {"Tab", "Tab", Shift, false, false},
+        {"F11", "F11", {}, false, false},
+        {"F12", "F12", {}, false, false},
+        {"Control", "ControlLeft", Ctrl, false, false},
+        {"Alt", "AltLeft", Alt, false, false},
+        {"Unidentified", "", {}, false, false},
+        {"\xC3\xA9", "Digit2", {}, false, false},  // a character the PC keyboard has not
+    };
+    for (const Keep& c : cases)
+        EXPECT_EQ(host::PageKeeps(c.key, c.code, c.mods, c.meta), c.kept)
+            << c.key << " " << c.code << (c.mods.ctrl ? " ctrl" : "") << (c.mods.alt ? " alt" : "")
+            << (c.meta ? " meta" : "");
+}
+
 TEST(PageKeys, LeftAndRightShiftAreToldApartAndLetGoOnBlur)
 {
     PageKeyboard keyboard;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -602,6 +604,40 @@ TEST_F(SdlHostTest, ToneSoundingAtTheEndFadesOutInAFewMilliseconds)
     EXPECT_LT(peak_of_ms(0), 0.3f);
     EXPECT_LT(peak_of_ms(0), peak_of_ms(2));
     EXPECT_LT(peak_of_ms(2), peak_of_ms(5));
+}
+
+TEST_F(SdlHostTest, AMinimisedWindowStopsThePcAndDropsTheKeysTypedAtIt)
+{
+    platform::TextMode(platform::CO80);
+    const auto window_event = [this](SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(host_->Window());
+        SDL_PushEvent(&e);
+    };
+    window_event(SDL_WINDOWEVENT_MINIMIZED);
+    PushKey(SDLK_a, SDL_SCANCODE_A, KMOD_NONE);
+    PushKey(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, false);
+    // The parent comes back a third of a second later.
+    std::thread parent([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        window_event(SDL_WINDOWEVENT_RESTORED);
+    });
+    const uint64_t before_us = host_->Microseconds();
+    const auto start = std::chrono::steady_clock::now();
+    host_->Poll(Pc(), platform::Wait::KeyPressed);
+    const auto away = std::chrono::steady_clock::now() - start;
+    const uint64_t after_us = host_->Microseconds();
+    parent.join();
+    EXPECT_GE(away, std::chrono::milliseconds(300)) << "the poll waited for the window";
+    EXPECT_LT(after_us - before_us, 100000u) << "the PC's clock stood meanwhile";
+    EXPECT_TRUE(TakeKeys().empty()) << "a key typed at the minimised window never came";
+    PushKey(SDLK_b, SDL_SCANCODE_B, KMOD_NONE);
+    host_->Poll(Pc(), platform::Wait::KeyPressed);
+    const auto keys = TakeKeys();
+    ASSERT_EQ(keys.size(), 1u) << "shown again, keys come as before";
+    EXPECT_EQ(keys[0].ch, 'b');
 }
 
 TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
