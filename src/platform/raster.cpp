@@ -383,14 +383,21 @@ void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour
         const std::ptrdiff_t across = x_major ? width : 1;  // the thick line's side pixels
         std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y1) * width + x1;
         if (pattern == 0xFFFF && !thick) {
-            // The common solid line: the minor step taken without a branch to mispredict.
+            // The common solid line, on locals that the stores cannot touch: both next values
+            // are worked out and one is picked.
+            uint8_t* const pixels = s.pixels;
+            const int two_minor = 2 * minor;
+            const int two_major = 2 * major;
+            const std::ptrdiff_t diagonal = major_step + minor_offset;
             for (int i = 0; i < major; ++i) {
-                s.pixels[at] = colour;
+                pixels[at] = colour;
                 const bool step = d > 0;
-                at += major_step + (step ? minor_offset : 0);
-                d += 2 * minor - (step ? 2 * major : 0);
+                const int straight_d = d + two_minor;
+                const int stepped_d = straight_d - two_major;
+                d = step ? stepped_d : straight_d;
+                at += step ? diagonal : major_step;
             }
-            s.pixels[at] = colour;
+            pixels[at] = colour;
             return;
         }
         for (int i = 0; i <= major; ++i) {
