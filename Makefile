@@ -1,11 +1,12 @@
 # The two commands: `make play` and `make test`. Both install what a fresh Debian machine lacks.
-PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 $(if $(shell command -v npm),,npm)
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 $(if $(shell command -v npm),,npm)
 PRESET ?= default
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test deps build asan install deb deb-check clean web web-serve soak fuzz report-deps bench
+.PHONY: play test deps build asan install uninstall install-check deb deb-check release clean web \
+        web-serve soak fuzz report-deps bench
 
 # The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
 WEB_PACKAGES := emscripten chromium
@@ -27,14 +28,14 @@ asan:
 bench: build
 	./$(BUILD)/bench/goals_bench $(ARGS)
 
-# A long soak: random key streams through gtn for HOURS of real time (0.25 is a quarter of an
-# hour), under PRESET (asan finds the most); it prints the virtual hours, the real time, and
-# every fault with the seed that repeats it.
+# A long soak: gtn run over and over for HOURS of real time (0.25 is a quarter of an hour),
+# under PRESET (asan finds the most), random play and players that win rounds; it prints every
+# fault with the seed that repeats it, and per game the visits, virtual hours and rounds.
 HOURS ?= 1
 SEED ?= $(shell date +%s)
 soak: build
 	./$(BUILD)/tests/gtn_soak --gtn=$(BUILD)/gtn --hours=$(HOURS) --seed=$(SEED) \
-	    --work=$(BUILD)/soak_work
+	    --expect-every-game --work=$(BUILD)/soak_work
 
 # The parsers' fuzz target (libFuzzer, Debian's clang) for FUZZ_SECONDS, from the seed corpus
 # in fuzz/corpus; what it finds goes into build/fuzz/found/.
@@ -48,10 +49,18 @@ fuzz: deps report-deps
 	./build/fuzz/fuzz/gtn_fuzz_parsers -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=build/fuzz/found/ build/fuzz/corpus
 
-# Installs the program, its menu entry, icons and manual page under PREFIX.
+# Installs the program (stripped), its menu entry, icons and manual page under PREFIX: the
+# program in PREFIX/bin, or /usr/games for PREFIX=/usr. `make uninstall` takes away what the last
+# install put there, files and the folders it made, from the list the install kept in $(BUILD).
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+uninstall:
+	cmake -DBUILD=$(BUILD) -P package/uninstall.cmake
+# A ~/.local install in a scratch home, its PATH and menu entry, and its uninstall.
+install-check: PACKAGES += desktop-file-utils file
+install-check: build
+	package/check_install.sh $(PRESET)
 
 # The Debian package, in build/<preset>/deb/, and its check.
 deb deb-check: PACKAGES += dpkg-dev desktop-file-utils man-db lintian
@@ -59,6 +68,13 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 deb-check: deb
 	package/check_package.sh $(BUILD)/deb/glimp-torva-nesk_1.5_*.deb
+
+# The release folder, dist/: the .deb, the .rpm, the page's zip, the source tarball and their
+# SHA256SUMS; then each is unpacked and what can run is run (package/check_release.sh).
+release: PACKAGES += dpkg-dev rpm git file
+release: build web
+	package/make_release.sh $(BUILD)
+	package/check_release.sh dist
 
 build: deps report-deps
 	cmake --preset $(PRESET) >/dev/null
@@ -95,4 +111,4 @@ web-serve: web
 	node tests/web/serve.mjs build/web $(PORT)
 
 clean:
-	rm -rf build
+	rm -rf build dist

@@ -48,9 +48,15 @@ set -e
 grep -q "BLIMPOLA" "$scratch/shots/menu.txt" || fail "the program menu does not list BLIMPOLA"
 echo "installed gtn: --version and a headless run to the program menu work"
 
+grep -q "^Exec=/usr/games/gtn$" "$scratch/root/usr/share/applications/glimp-torva-nesk.desktop" ||
+    fail "the desktop entry's Exec is not /usr/games/gtn"
+grep -q "^License: GPL-3+$" "$scratch/root/usr/share/doc/glimp-torva-nesk/copyright" ||
+    fail "the copyright file does not name GPL-3+"
+
+# Every tag lintian has, pedantic ones too; nothing may stand above informational.
 if command -v lintian >/dev/null; then
-    report=$(lintian --info "$deb" 2>&1 || true)
+    report=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v "running with root privileges" || true)
     [ -z "$report" ] && echo "lintian: nothing to report" || echo "$report"
-    if echo "$report" | grep -q '^E: '; then fail "lintian reports errors"; fi
+    if echo "$report" | grep -q '^[EW]: '; then fail "lintian reports errors or warnings"; fi
 fi
 echo "package check passed: $deb"

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "host/journal/journal.h"
 #include "host/journal/report.h"
 #include "host/window/sdl_host.h"
+#include "host/window/settings.h"
 #endif
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -32,25 +34,47 @@ uint64_t LocalTimeOfDayMicros()
            1000000;
 }
 
+// How one run of the program ended: its exit code, and whether the program ended itself (by
+// returning or by Halt) rather than the host ending it.
+struct RunEnd {
+    int code = 0;
+    bool by_program = false;
+};
+
 // Powers the PC on with a host, runs the program to its end and silences the speaker.
-int RunSystem(platform::Host& host, const host::Options& options, uint64_t time_of_day_us)
+RunEnd RunSystem(platform::Host& host, const host::Options& options, uint64_t time_of_day_us)
 {
     platform::ResetMachine(options.display, &host);
     platform::Pc().clock.start_time_of_day_us = time_of_day_us;
     platform::Pc().process.params = options.params;
-    int code = 0;
+    RunEnd end;
     try {
         shell::RunProgram();
+        end.by_program = true;
     } catch (const platform::ProgramExit& e) {
-        code = e.code;
+        end = {e.code, e.halted};
     }
     // A run ended in a round's closing picture or tune still hands over that round's end.
     platform::DeliverReports();
     platform::NoSound();
-    return code;
+    return end;
 }
 
 #ifndef __EMSCRIPTEN__
+// Runs the program. In kiosk mode a program that ends itself with code 0 after its screen opened
+// (Q at the title, through the farewell) is started again, as a PC set to restart it would, so
+// only the host ends the run: the window's close, Ctrl+Alt+Q, a signal, the key script's end.
+// A run that never opened its screen (the usage text, a display it cannot use) is not repeated.
+int RunUntilTheHostEnds(platform::Host& host, const host::Options& options,
+                        uint64_t time_of_day_us)
+{
+    for (;;) {
+        const RunEnd end = RunSystem(host, options, time_of_day_us);
+        const bool screen_opened = platform::Pc().video.changed_once;
+        if (!options.kiosk || !end.by_program || end.code != 0 || !screen_opened) return end.code;
+    }
+}
+
 // --report and --forget: the journal's own commands, run instead of the program.
 int JournalCommand(const host::Options& options)
 {
@@ -89,7 +113,16 @@ std::string CommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     std::string error;
-    const auto options = host::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef __EMSCRIPTEN__
+    const auto options = host::ParseOptions(args, error);
+#else
+    // The settings files under the command line; each bad setting costs one line, not the run.
+    const auto loaded = host::LoadOptions(args, host::DefaultSettingsPaths(), error);
+    if (loaded)
+        for (const std::string& problem : loaded->problems) std::cerr << problem << '\n';
+    const auto options = loaded ? std::optional<host::Options>(loaded->options) : std::nullopt;
+#endif
     if (!options) {
         std::cerr << error << '\n';
 #ifdef __EMSCRIPTEN__
@@ -106,16 +139,22 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    int code = 0;
 #ifndef __EMSCRIPTEN__
+    if (options->settings) {
+        std::cout << loaded->report;
+        return 0;
+    }
     if (options->report || !options->forget.empty()) return JournalCommand(*options);
 #endif
+
+    int code = 0;
 #ifdef __EMSCRIPTEN__
     // The page: its own keys, canvas and audio graph, the local time of day.
     host::WebHost web(*options);
     code = RunSystem(
-        web, *options,
-        options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
+               web, *options,
+               options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros())
+               .code;
     std::cout.flush();
     web.ShowToTheEnd();
 #else
@@ -148,19 +187,21 @@ int main(int argc, char** argv)
         runner = &headless;
         if (headless.OutputLost()) return host::ExitOutputLost;
         headless.Append(std::move(*steps));
-        code = RunSystem(headless, *options, options->start_time_of_day_us);
+        code = RunUntilTheHostEnds(headless, *options, options->start_time_of_day_us);
         if (journal) journal->Close();
         code = headless.Finish(code);
     } else {
         // The window opens at the first video mode change, so the texts written
         // before it reach standard output even where no window can be opened.
-        auto sdl = host::CreateSdlHost(*options);
+        host::Options window = *options;
+        window.fullscreen = window.fullscreen || window.kiosk;
+        auto sdl = host::CreateSdlHost(window);
         auto journal = host::JournalFor(
             *options, CommandLine(argc, argv),
             [] { return host::LocalTimeText(std::time(nullptr)); }, std::cerr);
         sdl->KeepJournal(journal.get());
         try {
-            code = RunSystem(
+            code = RunUntilTheHostEnds(
                 *sdl, *options,
                 options->start_time_given ? options->start_time_of_day_us : LocalTimeOfDayMicros());
             if (journal) journal->Close();

@@ -68,7 +68,7 @@ uint32_t TickDistance(uint32_t a, uint32_t b)
 
 void FlushKeys()
 {
-    while (platform::KeyPressed()) platform::ReadKey();
+    platform::DiscardKeys();
 }
 
 void WaitTicks(uint8_t n)

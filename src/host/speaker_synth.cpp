@@ -234,10 +234,11 @@ void SpeakerSynth::Schedule(double until)
     constexpr double never = std::numeric_limits<double>::infinity();
     for (;;) {
         // A change pushed too late for its moment sounds at the first moment not yet laid out.
-        const double change_at =
+        double change_at =
             changes_.empty() ? never
                              : std::max(SamplesAt(static_cast<double>(changes_.front().micros)),
                                         scheduled_until_);
+        if (!changes_.empty() && changes_.front().hz != 0) change_at = AfterBreak(change_at);
         const double edge_at =
             half_period_ > 0 ? tone_start_ + static_cast<double>(edges_done_ + 1) * half_period_
                              : never;
@@ -254,12 +255,35 @@ void SpeakerSynth::Schedule(double until)
     scheduled_until_ = until;
 }
 
+double SpeakerSynth::AfterBreak(double at) const
+{
+    // Only a tone that ends a silence, and a silence shorter than a break.
+    if (half_period_ > 0 || at >= silent_from_ + BreakUs * frames_per_us_) return at;
+    // The break is taken from the tone's start, at most half of the tone when its end is known.
+    double take = silent_from_ + BreakUs * frames_per_us_ - at;
+    if (changes_.size() > 1)
+        take = std::min(take, (SamplesAt(static_cast<double>(changes_[1].micros)) - at) / 2);
+    return at + std::max(0.0, take);
+}
+
 void SpeakerSynth::ApplyChange(double at, uint16_t hz)
 {
-    // Setting a tone reloads the PIT counter: the output goes high at once
-    // and the new period starts there.
+    const double half_period = HalfPeriod(hz);
     tone_hz_ = hz;
-    half_period_ = HalfPeriod(hz);
+    if (half_period_ > 0 && half_period > 0) {
+        // A new count written while the PIT counts is loaded at the end of the
+        // half period under way: the wave goes on, and its edges after the
+        // next one keep the new pace.
+        const double next_edge = tone_start_ + static_cast<double>(edges_done_ + 1) * half_period_;
+        half_period_ = half_period;
+        tone_start_ = next_edge - half_period_;
+        edges_done_ = 0;
+        return;
+    }
+    // Started from silence, the counter is loaded afresh: the output goes high
+    // at once and the wave starts at its beginning.
+    if (half_period_ > 0 && half_period == 0) silent_from_ = at;
+    half_period_ = half_period;
     const float target = half_period_ > 0 ? amplitude_ : 0.0f;
     if (target != wave_level_) AddStep(at, target - wave_level_);
     wave_level_ = target;

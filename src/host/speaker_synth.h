@@ -6,14 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <vector>
 
 namespace host {
 
-// Turns the speaker's tone changes into samples. Push and Render may run on
-// different threads (the program's and an audio callback's); only the queue
-// of changes between them is locked.
+// Turns the speaker's tone changes into samples as the PC's timer made them:
+// a tone started from silence starts its wave at the beginning, and a new
+// tone set while one sounds takes over at the wave's next edge, so a Sound
+// repeated while sounding goes on as one tone. A NoSound followed at once by
+// a Sound (two equal notes of a tune) is heard as a break of BreakUs, taken
+// from the start of the following note so the rhythm keeps its place. Push
+// and Render may run on different threads (the program's and an audio
+// callback's); only the queue of changes between them is locked.
 class SpeakerSynth {
    public:
     // `volume` 0..1 scales the wave; `cone_filter` gives the small speaker's
@@ -72,6 +78,9 @@ class SpeakerSynth {
         void Run(float* samples, size_t count);
     };
 
+    // A silence between two tones lasts at least this long, so that two equal
+    // notes with a NoSound between them are heard as two.
+    static constexpr double BreakUs = 8000;
     // A band-limited step spans this many samples either side of its moment.
     static constexpr int StepHalfWidth = 16;
     static constexpr int StepTaps = 2 * StepHalfWidth;
@@ -89,6 +98,9 @@ class SpeakerSynth {
     // Lays out every change and wave edge before `until` (in samples).
     void Schedule(double until);
     void ApplyChange(double at, uint16_t hz);
+    // When a tone that would start at `at` (in samples) sounds: a silence
+    // shorter than a break is lengthened to one, from the start of the tone.
+    double AfterBreak(double at) const;
     // Samples between the edges of a tone of `hz`; 0 when it is too high to sound.
     double HalfPeriod(uint16_t hz) const;
     // Moves the wave's level by `delta` at sample time `at`, band-limited.
@@ -118,6 +130,8 @@ class SpeakerSynth {
     uint64_t edges_done_ = 0;  // edges of the current tone already laid out
     double scheduled_until_ = 0;
     uint16_t tone_hz_ = 0;
+    // Where the speaker last fell silent, in samples.
+    double silent_from_ = -std::numeric_limits<double>::infinity();
     // The timeline in samples: the moment map_us_ falls at sample map_frame_,
     // frames_per_us_ samples a microsecond.
     double map_frame_ = 0;

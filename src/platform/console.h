@@ -46,6 +46,9 @@ void SetDirectVideo(bool on);
 bool KeyPressed();
 // Waits for a key. An extended key gives 0, and its scan code on the next call.
 uint8_t ReadKey();
+// Reads and drops every key waiting (KeyPressed and ReadKey until none is left); a host
+// sees these looks marked as a discard, so that a scripted child types no key into them.
+void DiscardKeys();
 
 // Starts a tone that lasts until NoSound or the next Sound.
 void Sound(uint16_t hz);

@@ -45,6 +45,14 @@ uint8_t ReadKey()
     return key.ch;
 }
 
+void DiscardKeys()
+{
+    Keyboard& k = Pc().keyboard;
+    k.discarding = true;
+    while (KeyPressed()) ReadKey();
+    k.discarding = false;
+}
+
 uint8_t BiosKeyboardFlags()
 {
     PollHost(Wait::ShiftFlags);

@@ -14,7 +14,11 @@ void ResetMachine(Display display, Host* host)
     const bool mono = display == Display::Hercules || display == Display::Mda;
     m.display = display;
     m.host = host;
+    // The serial goes on counting through a reset, so a host that presented the screen of a run
+    // before (a kiosk starting the program again) sees the new one as changed.
+    const uint64_t serial = m.video.serial;
     m.video = Video{};
+    m.video.serial = serial + 1;
     m.video.text_mode = mono ? 7 : 3;
     for (size_t i = 0; i < m.video.text_memory.size(); i += 2) {
         m.video.text_memory[i] = ' ';

@@ -78,6 +78,8 @@ struct Keyboard {
     uint8_t head = 0;  // next key to read
     uint8_t tail = 0;  // next free slot
     uint8_t shift_flags = 0;
+    // DiscardKeys is emptying the buffer: its looks are no wait for a key.
+    bool discarding = false;
 };
 
 struct Speaker {
@@ -122,6 +124,7 @@ void ResetMachine(Display display, Host* host);
 // Thrown by Halt, and by a host that must end the run; caught in main or a test.
 struct ProgramExit {
     int code = 0;
+    bool halted = false;  // thrown by Halt: the program ended itself
 };
 
 // Switches the video hardware to a mode and tells the host. Used by TextMode,

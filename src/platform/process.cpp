@@ -23,7 +23,7 @@ std::string ParamStr(int i)
 void Halt(int code)
 {
     std::fflush(stdout);
-    throw ProgramExit{code};
+    throw ProgramExit{code, true};
 }
 
 uint8_t UpCase(uint8_t ch)

@@ -15,6 +15,12 @@ run() {
         "$gtn" "$@" >"$out" 2>"$err" </dev/null
 }
 
+# No window system named at all.
+run_unset() {
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DISPLAY SDL_AUDIODRIVER=dummy \
+        "$gtn" "$@" >"$out" 2>"$err" </dev/null
+}
+
 expect() {  # what, exit code wanted, got, text wanted on stdout, lines wanted on stderr
     local what=$1 want=$2 got=$3 text=$4 lines=$5
     if [ "$got" != "$want" ]; then echo "$what: exit $got, not $want"; fail=1; fi
@@ -32,5 +38,10 @@ run --display=mda
 expect "gtn --display=mda" 0 $? "Graphics  card  not  present" 0
 run
 expect "gtn" 1 $? "" 1
-grep -q "^gtn: no display can be opened" "$err" || { echo "gtn: not the no-display line:"; cat "$err"; fail=1; }
+grep -q "^gtn: no display can be opened (no X server answers at DISPLAY=:4242); gtn --headless runs without a display$" "$err" ||
+    { echo "gtn: not the no-X-server line:"; cat "$err"; fail=1; }
+run_unset
+expect "gtn without DISPLAY" 1 $? "" 1
+grep -q "^gtn: no display can be opened (no DISPLAY or WAYLAND_DISPLAY set); gtn --headless runs without a display$" "$err" ||
+    { echo "gtn without DISPLAY: not the no-display line:"; cat "$err"; fail=1; }
 exit $fail

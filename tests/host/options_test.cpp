@@ -52,6 +52,51 @@ TEST(Options, ABadValueIsShownOnOneLineWithItsControlCharactersEscaped)
     EXPECT_NE(error.find("'\\x1b[31m'"), std::string::npos) << error;
 }
 
+// A 100 000-character token or value is shown as its first 60 characters and "...".
+TEST(Options, ALongBadValueOrTokenIsShownCut)
+{
+    const std::string long_value(100000, 'z');
+    std::string error;
+    EXPECT_FALSE(ParseOptions({"--display=" + long_value}, error).has_value());
+    const std::string shown_option = "'--display=" + long_value.substr(0, 50) + "...'";
+    EXPECT_NE(error.find(shown_option), std::string::npos) << error;
+    EXPECT_LT(error.size(), 120u);
+    EXPECT_FALSE(host::ParseKeyScript("space " + long_value, error).has_value());
+    EXPECT_EQ(error, "unknown key token '" + long_value.substr(0, 60) + "...'");
+    // Escapes are made of what is kept, so a cut never splits one.
+    EXPECT_FALSE(host::ParseKeyScript(std::string(59, 'y') + "\x01" + long_value, error));
+    EXPECT_EQ(error, "unknown key token '" + std::string(59, 'y') + "\\x01...'");
+    // Sixty characters are shown whole.
+    EXPECT_FALSE(host::ParseKeyScript(std::string(60, 'y'), error));
+    EXPECT_EQ(error, "unknown key token '" + std::string(60, 'y') + "'");
+}
+
+// Two outputs written into one file would spoil each other: refused, in one line.
+TEST(Options, TwoOutputsOnOneFileAreRefused)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"--trace=f", "--wav=f"}, "gtn: --trace and --wav name one file 'f' (try gtn --help)"},
+        {{"--wav=out/f.wav", "--video=out//./f.wav"},
+         "gtn: --wav and --video name one file 'out/f.wav' (try gtn --help)"},
+        {{"--trace=./t", "--video=t"}, "gtn: --trace and --video name one file './t' (try gtn --help)"},
+        {{"--trace=/tmp/t", "--wav=/tmp/./t"},
+         "gtn: --trace and --wav name one file '/tmp/t' (try gtn --help)"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.args, error).has_value()) << c.args[0];
+        EXPECT_EQ(error, c.line);
+    }
+    std::string error;
+    EXPECT_TRUE(ParseOptions({"--trace=a/t", "--wav=b/t", "--video=t"}, error).has_value())
+        << error;
+    EXPECT_TRUE(ParseOptions({"--trace=/t", "--wav=t"}, error).has_value()) << error;
+}
+
 TEST(Options, ValuesInRangeAreTaken)
 {
     std::string error;

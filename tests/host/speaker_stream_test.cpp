@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,5 +207,224 @@ INSTANTIATE_TEST_SUITE_P(
                       Card{"Sleeps", 480, 0, 0, 1, true},
                       Card{"SleepsClockFastLate", 1024, 0.03, 5000, 1, true}),
     [](const ::testing::TestParamInfo<Card>& info) { return info.param.name; });
+
+TEST(QueuePolicy, DoublesAfterAnUnderrunCoversALongGapAndHalvesAfterACalmStretch)
+{
+    using host::QueuePolicy;
+    constexpr uint64_t S = 1000000;
+    QueuePolicy policy;
+    EXPECT_EQ(policy.QueueUs(), QueuePolicy::FloorUs);
+    EXPECT_EQ(policy.WantedUs(100 * S), QueuePolicy::FloorUs);  // no halving below the floor
+
+    policy.Underrun(1 * S, 3000);
+    EXPECT_EQ(policy.WantedUs(1 * S), 20000);
+    policy.Applied(20000, 2 * S);
+    // A gap of 50 ms at a 20 ms queue: doubled until the queue covers it.
+    policy.Underrun(3 * S, 50000);
+    EXPECT_EQ(policy.WantedUs(3 * S), 80000);
+    policy.Applied(80000, 4 * S);
+    policy.Underrun(5 * S, 400000);
+    EXPECT_EQ(policy.WantedUs(5 * S), QueuePolicy::CeilingUs);
+    policy.Applied(QueuePolicy::CeilingUs, 6 * S);
+    policy.Underrun(7 * S);
+    EXPECT_EQ(policy.WantedUs(7 * S), QueuePolicy::CeilingUs);
+    policy.Applied(QueuePolicy::CeilingUs, 8 * S);
+
+    // Calm for 30 s since the last change: halved, and again 30 s later.
+    EXPECT_EQ(policy.WantedUs(37 * S), QueuePolicy::CeilingUs);
+    EXPECT_EQ(policy.WantedUs(38 * S), 80000);
+    policy.Applied(80000, 38 * S);
+    EXPECT_EQ(policy.WantedUs(67 * S), 80000);
+    EXPECT_EQ(policy.WantedUs(68 * S), 40000);
+    policy.Applied(40000, 68 * S);
+    // An underrun soon after a halving: grown again, and the next halving
+    // waits twice as long.
+    policy.Underrun(70 * S);
+    EXPECT_EQ(policy.WantedUs(70 * S), 80000);
+    policy.Applied(80000, 71 * S);
+    EXPECT_EQ(policy.WantedUs(101 * S), 80000);
+    EXPECT_EQ(policy.WantedUs(130 * S), 80000);
+    EXPECT_EQ(policy.WantedUs(131 * S), 40000);
+}
+
+// A sound card behind a sound server, as the window has it: the server keeps
+// up to a queue of samples (never less than the buffer it plays and the ones
+// it asks for), asks for `burst` buffers whenever it has room for them, and
+// plays a gap when the queue runs dry. For the first `load_until_us` the
+// machine is busy: the thread that answers each wake-up does so up to
+// `late_us` late. The host reopens the card with the queue the policy wants
+// once the speaker has been silent for a while.
+struct ServedCard {
+    std::string name;
+    size_t buffer_frames = 240;
+    double drift = 0;
+    double late_us = 0;
+    size_t burst = 1;
+};
+
+void PrintTo(const ServedCard& card, std::ostream* os)
+{
+    *os << card.name;
+}
+
+struct Served {
+    std::vector<float> samples;      // what the card played, gaps included
+    std::vector<double> gaps_us;     // where it ran dry in the middle of a tone
+    std::vector<double> growths_us;  // where the queue grew
+    double queue_us = 0;             // at the end
+    double lag_us = 0;               // at the end
+    double buffer_us = 0;
+};
+
+constexpr uint64_t LoadUntilUs = 20000000;
+constexpr uint64_t ServedRunUs = 110000000;
+// Silent this long, the host may reopen the card.
+constexpr uint64_t ReopenAfterSilenceUs = 200000;
+
+Served Serve(const ServedCard& card)
+{
+    // The program sounds the same tones over and over.
+    std::vector<std::pair<uint64_t, uint16_t>> changes;
+    for (uint64_t base = 0; base + RunUs <= ServedRunUs; base += RunUs)
+        for (const Tone& t : Tones) {
+            changes.push_back({base + t.start_us, t.hz});
+            changes.push_back({base + t.start_us + t.length_us, 0});
+        }
+    const auto silent_since = [&](size_t pushed, double at) {
+        return pushed == 0 || (changes[pushed - 1].second == 0 &&
+                               at - static_cast<double>(changes[pushed - 1].first) >=
+                                   static_cast<double>(ReopenAfterSilenceUs));
+    };
+
+    host::QueuePolicy policy;
+    const double us_per_frame = 1e6 / (RateHz * (1 + card.drift));
+    const double buffer_us = static_cast<double>(card.buffer_frames) * us_per_frame;
+    std::unique_ptr<host::SpeakerStream> stream;
+    // The card opened again, as the host does, with what was learned of it so far.
+    auto open = [&] {
+        return std::make_unique<host::SpeakerStream>(RateHz, card.buffer_frames, 1, false, true,
+                                                     policy.QueueUs(),
+                                                     stream ? stream->Habits() : host::CardHabits{});
+    };
+    stream = open();
+    uint32_t underruns_seen = 0;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> lateness(0, card.late_us);
+    Served served;
+    served.buffer_us = buffer_us;
+    std::deque<float> queued;
+    std::vector<float> buffer(card.buffer_frames);
+    size_t next_change = 0;
+    double now_us = 0;
+    double played_frames = 0;  // the card's position, in (fractional) frames since the start
+    while (now_us < static_cast<double>(ServedRunUs)) {
+        const double holds_us =
+            std::max(policy.QueueUs(), static_cast<double>(card.burst + 1) * buffer_us);
+        const double room_at_us = holds_us - static_cast<double>(card.burst) * buffer_us;
+        // Asleep until the queue has room for a burst, then woken late on a busy machine.
+        const double sleep_us =
+            std::max(0.0, static_cast<double>(queued.size()) * us_per_frame - room_at_us);
+        double at = now_us + sleep_us;
+        if (sleep_us > 0 && at < static_cast<double>(LoadUntilUs)) at += lateness(random);
+        // The card plays until then; what it lacks is a gap.
+        const double until_frames = played_frames + (at - now_us) / us_per_frame;
+        auto due = static_cast<size_t>(until_frames) - static_cast<size_t>(played_frames);
+        played_frames = until_frames;
+        while (due > 0 && !queued.empty()) {
+            served.samples.push_back(queued.front());
+            queued.pop_front();
+            --due;
+        }
+        if (due > 0) {
+            // A gap in silence is not heard.
+            if (!served.samples.empty() && std::fabs(served.samples.back()) > 0.05f)
+                served.gaps_us.push_back(at);
+            served.samples.insert(served.samples.end(), due, 0.0f);
+        }
+        now_us = at;
+        while (next_change < changes.size() &&
+               static_cast<double>(changes[next_change].first) <= now_us) {
+            stream->Push(changes[next_change].first, changes[next_change].second);
+            ++next_change;
+        }
+        for (size_t b = 0; b < card.burst; ++b) {
+            stream->Fill(buffer.data(), buffer.size(), static_cast<uint64_t>(now_us));
+            queued.insert(queued.end(), buffer.begin(), buffer.end());
+        }
+        // The host's part, between the program's polls.
+        if (stream->Underruns() > underruns_seen) {
+            underruns_seen = stream->Underruns();
+            policy.Underrun(stream->LastUnderrunUs(), stream->TakeLongestGapUs());
+        }
+        const double wanted = policy.WantedUs(static_cast<uint64_t>(now_us));
+        if (wanted != policy.QueueUs() && silent_since(next_change, now_us)) {
+            if (wanted > policy.QueueUs()) served.growths_us.push_back(now_us);
+
+            policy.Applied(wanted, static_cast<uint64_t>(now_us));
+            // A new card: what the old one held (silence) is gone.
+            stream = open();
+            underruns_seen = 0;
+            queued.clear();
+        }
+    }
+    served.queue_us = policy.QueueUs();
+    served.lag_us = stream->LagUs();
+    return served;
+}
+
+class SpeakerStreamServed : public ::testing::TestWithParam<ServedCard> {};
+
+TEST_P(SpeakerStreamServed, QueueGrowsOnceUnderLoadWithoutAGapAfterAndFallsBackWhenCalm)
+{
+    const ServedCard card = GetParam();
+    const Served served = Serve(card);
+    // A card that the floor cannot keep fed is given more once, and plays
+    // whole from then on; one that it can is never given more.
+    const double floor_holds_us =
+        std::max(host::QueuePolicy::FloorUs, static_cast<double>(card.burst + 1) * served.buffer_us);
+    const double floor_slack_us = floor_holds_us - static_cast<double>(card.burst) * served.buffer_us;
+    if (card.late_us > floor_slack_us) {
+        ASSERT_FALSE(served.growths_us.empty());
+        EXPECT_LT(served.growths_us.front(), 8e6);
+        for (const double gap : served.gaps_us)
+            EXPECT_LT(gap, served.growths_us.front()) << "a gap at " << gap / 1e6 << " s";
+    } else {
+        EXPECT_TRUE(served.gaps_us.empty()) << served.gaps_us.size() << " gaps";
+    }
+    // Calm again, the queue is back at its floor, and the synthesizer's lag
+    // back to a burst of buffers and a margin.
+    EXPECT_EQ(served.queue_us, host::QueuePolicy::FloorUs);
+    EXPECT_LE(served.lag_us, static_cast<double>(card.burst) * served.buffer_us + 3000);
+
+    // What was played after the first growth has every tone whole: as many
+    // stretches of sound as tones, at their lengths.
+    const double us_per_frame = 1e6 / (RateHz * (1 + card.drift));
+    const double from_us = served.growths_us.empty() ? 0 : served.growths_us.front();
+    const auto first = static_cast<size_t>(std::ceil((from_us + 1) / static_cast<double>(RunUs))) *
+                       static_cast<size_t>(static_cast<double>(RunUs) / us_per_frame);
+    const std::vector<float> later(served.samples.begin() + static_cast<ptrdiff_t>(first),
+                                   served.samples.end());
+    const std::vector<Stretch> runs = SoundingRuns(later);
+    const size_t rounds = static_cast<size_t>(static_cast<double>(later.size()) * us_per_frame /
+                                              static_cast<double>(RunUs));
+    ASSERT_GE(runs.size(), rounds * Tones.size());
+    for (size_t i = 0; i < rounds * Tones.size(); ++i) {
+        const Tone& t = Tones[i % Tones.size()];
+        const double length_us = static_cast<double>(runs[i].end - runs[i].begin) * us_per_frame;
+        EXPECT_NEAR(length_us, static_cast<double>(t.length_us),
+                    60 + 0.006 * static_cast<double>(t.length_us))
+            << "tone " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SpeakerStreamServed,
+    ::testing::Values(ServedCard{"OnTime"}, ServedCard{"Late", 240, 0, 12000},
+                      ServedCard{"Bursts", 240, 0, 0, 3},
+                      ServedCard{"LateBursts", 240, 0, 9000, 2},
+                      ServedCard{"ClockSlowLate", 240, -0.03, 12000},
+                      ServedCard{"ClockFastLate", 480, 0.03, 8000},
+                      ServedCard{"LargeBuffer", 1024}),
+    [](const ::testing::TestParamInfo<ServedCard>& info) { return info.param.name; });
 
 }  // namespace

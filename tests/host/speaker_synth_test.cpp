@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/bios.h"
@@ -140,6 +142,86 @@ TEST(SpeakerSynth, ConeFilterKeepsTheMiddleAndCutsTheEnds)
             Magnitude(RenderTone(c.hz, 1, true), f) / Magnitude(RenderTone(c.hz, 1, false), f);
         EXPECT_GE(gain, c.low) << c.hz;
         EXPECT_LE(gain, c.high) << c.hz;
+    }
+}
+
+// The stretches of silence in `s`: where its peak over each tenth of a
+// millisecond stays below a tenth of the tone's, as [first, end) in samples.
+std::vector<std::pair<size_t, size_t>> Silences(const std::vector<float>& s)
+{
+    constexpr size_t Window = RateHz / 10000;
+    std::vector<std::pair<size_t, size_t>> quiet;
+    for (size_t i = 0; i + Window <= s.size(); i += Window) {
+        float peak = 0;
+        for (size_t j = i; j < i + Window; ++j) peak = std::max(peak, std::fabs(s[j]));
+        if (peak >= 0.05f) continue;
+        if (!quiet.empty() && quiet.back().second == i)
+            quiet.back().second = i + Window;
+        else
+            quiet.push_back({i, i + Window});
+    }
+    return quiet;
+}
+
+std::vector<float> Rendered(const std::vector<std::pair<uint64_t, uint16_t>>& changes,
+                            size_t frames)
+{
+    host::SpeakerSynth synth(RateHz, 1, false);
+    for (const auto& [micros, hz] : changes) synth.Push(micros, hz);
+    std::vector<float> out(frames);
+    synth.Render(out.data(), out.size());
+    return out;
+}
+
+TEST(SpeakerSynth, ANoSoundBetweenTwoTonesIsABreakTakenFromTheSecond)
+{
+    struct Case {
+        const char* what;
+        uint64_t second_at_us;   // the NoSound is at 100 ms
+        uint64_t second_end_us;  // the second tone's end
+        size_t break_begin_us, break_end_us;
+    };
+    const Case cases[] = {
+        // No time between: the break lasts 8 ms and the second tone starts that much later.
+        {"at once", 100000, 200000, 100000, 108000},
+        // A short silence becomes a break; a long one stays as it was.
+        {"3 ms", 103000, 200000, 100000, 108000},
+        {"20 ms", 120000, 200000, 100000, 120000},
+        // A tone shorter than two breaks gives up half of itself.
+        {"short tone", 100000, 110000, 100000, 105000},
+    };
+    for (const Case& c : cases) {
+        const auto out = Rendered(
+            {{0, 440}, {100000, 0}, {c.second_at_us, 440}, {c.second_end_us, 0}}, RateHz / 4);
+        const auto quiet = Silences(out);
+        ASSERT_GE(quiet.size(), 2u) << c.what;
+        // The band-limited edges blur each end of the break by about a sample.
+        EXPECT_NEAR(static_cast<double>(quiet[0].first), c.break_begin_us * 0.048, 6) << c.what;
+        EXPECT_NEAR(static_cast<double>(quiet[0].second), c.break_end_us * 0.048, 6) << c.what;
+        // The rhythm is kept: the second tone ends where the program ended it.
+        EXPECT_NEAR(static_cast<double>(quiet[1].first), c.second_end_us * 0.048, 6) << c.what;
+    }
+}
+
+TEST(SpeakerSynth, ASoundRepeatedWhileSoundingGoesOnAsOneToneAtItsPitch)
+{
+    // Ten 1 ms Sound(523) in a row, as a beep makes them, and then a change of
+    // note without a NoSound: one unbroken wave at the PIT's pitch each.
+    std::vector<std::pair<uint64_t, uint16_t>> changes;
+    for (uint64_t ms = 0; ms < 200; ++ms) changes.push_back({ms * 1000, 523});
+    changes.push_back({200000, 659});
+    changes.push_back({400000, 0});
+    const auto out = Rendered(changes, RateHz / 2);
+    const auto quiet = Silences(out);
+    ASSERT_EQ(quiet.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(quiet[0].first), 400 * 48, 6);
+    for (const auto& [from, to, hz] : {std::tuple{0, 190, 523}, std::tuple{210, 390, 659}}) {
+        const std::vector<float> part(out.begin() + from * 48, out.begin() + to * 48);
+        const auto rising = RisingCrossings(part);
+        ASSERT_GE(rising.size(), 50u) << hz;
+        const double measured =
+            (rising.size() - 1) * static_cast<double>(RateHz) / (rising.back() - rising.front());
+        EXPECT_NEAR(measured, PitTone(static_cast<uint16_t>(hz)), PitTone(523) * 1e-3) << hz;
     }
 }
 

@@ -4,7 +4,7 @@
 # The floors, ground first: a folder may include only itself and the folders before it.
 # host/ holds what every host shares; its sub-folders are the hosts, and a host's folder
 # includes host/ and platform/, never another host's folder. The outside libraries belong to
-# one host each: SDL to the window, libpng to the headless runner, emscripten to the page.
+# one host each: SDL and toml++ (the settings files) to the window, libpng to the headless runner, emscripten to the page.
 # host/journal/ is no host but what the native hosts share beside host/: the window and the
 # runner may include it, the page (whose build has no SQLite) and the shared host/ may not, and
 # it alone includes <sqlite3.h>.
@@ -13,7 +13,8 @@ order=(platform host common drawing score games frame shell)
 hosts=(window headless page)
 native_shared=journal
 native_hosts=(window headless)
-declare -A library_host=([SDL.h]=window [SDL2/SDL.h]=window [png.h]=headless
+declare -A library_host=([SDL.h]=window [SDL2/SDL.h]=window [toml++/toml.h]=window
+                         [png.h]=headless
                          [emscripten.h]=page [emscripten/html5.h]=page [sqlite3.h]=journal)
 src=${1:?usage: check_layers.sh SRC_DIR}
 rank() {

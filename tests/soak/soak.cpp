@@ -1,190 +1,84 @@
-// The soak: gtn run headless over and over with random key streams, each run checked.
+// The soak: gtn run headless over and over with key scripts, each run checked.
 //
 // gtn_soak --gtn=PATH [--seed=S] [--runs=N | --hours=H] [--max-hours=V] [--work=DIR]
+//          [--timeout=SECONDS] [--verbose] [--expect-every-game]
 //
 // Run i plays the script made from seed S+i on a display and parameter of its own, in a
-// folder of its own with its captures in cap/. After each run: the exit code is 0, 3 or
-// 4, no image block was left alive, nothing reported a sanitizer fault, and nothing was
-// written beside cap/. Every fault is printed with the seed and the command that repeat it.
+// folder of its own with its captures in cap/. Most runs are random play that walks the menus
+// by what each screen accepts; some start a little before midnight, some play long; every
+// fourth or so is a player that wins rounds by replaying its run with each candidate move.
+// After each run: the exit code is 0, 3 or 4, no image block was left alive, nothing reported
+// a sanitizer fault, nothing was written beside cap/, and the script never stopped being typed
+// for a virtual hour that its waits do not explain. Every fault is printed with the seed and
+// the command that repeat it; at the end, per game, the visits, the virtual hours and the
+// player's rounds played, won and lost.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
+#include <set>
 #include <sstream>
-#include <string>
-#include <vector>
 
-namespace fs = std::filesystem;
+#include "soak/soak.h"
 
-namespace {
+namespace soak {
 
-constexpr uint64_t TicksPerHour = 65543;  // 1193182 / 65536 ticks a second, rounded
-
-struct Settings {
-    std::string gtn;
-    uint64_t seed = 1;
-    uint64_t runs = 0;       // 0: until `hours` of real time have passed
-    double hours = 0;        // real time to soak for
-    double max_hours = 8.0;  // the longest virtual run
-    fs::path work = fs::temp_directory_path() / "gtn_soak";
-    uint32_t timeout_s = 900;  // real time one run may take
-    bool verbose = false;      // a line for every run
-};
-
-// One run's machine options and script.
-struct Plan {
-    std::vector<std::string> args;
-    std::string script;
-};
-
-class Dice {
-   public:
-    explicit Dice(uint64_t seed) : engine_(seed) {}
-    uint64_t Below(uint64_t n) { return n == 0 ? 0 : engine_() % n; }
-    bool Chance(uint32_t percent) { return Below(100) < percent; }
-    template <typename T, size_t N>
-    const T& Pick(const std::array<T, N>& items)
-    {
-        return items[Below(N)];
-    }
-    // Log-uniform in lo..hi, so that short and long are both common.
-    uint64_t Spread(uint64_t lo, uint64_t hi)
-    {
-        const double a = std::log(static_cast<double>(lo));
-        const double b = std::log(static_cast<double>(hi));
-        const double x = a + (b - a) * static_cast<double>(Below(1000001)) / 1000000.0;
-        return static_cast<uint64_t>(std::exp(x));
-    }
-
-   private:
-    std::mt19937_64 engine_;
-};
-
-constexpr std::array<const char*, 7> Displays = {"vga", "ega",      "ega64", "mcga",
-                                                 "cga", "hercules", "mda"};
-constexpr std::array<const char*, 5> Params = {"", "/0", "/1", "/0V", "/1X"};
-constexpr std::array<const char*, 34> AnyKey = {
-    "space", "enter", "esc", "bksp", "tab", "up",  "down", "left", "right", "home",  "end", "pgup",
-    "pgdn",  "ins",   "del", "f1",   "f5",  "f10", "1",    "2",    "3",     "4",     "5",   "6",
-    "9",     "0",     "q",   "y",    "n",   "a",   "<",    ">",    "alt+x", "ctrl+c"};
-constexpr std::array<const char*, 10> MenuKey = {"1",     "2",     "3", "4", "5",
-                                                 "space", "enter", "y", "n", "6"};
-constexpr std::array<const char*, 3> ShootKey = {"space", "space", "enter"};
-constexpr std::array<const char*, 8> MoveKey = {"space", "left",  "right", "up",
-                                                "down",  "enter", "enter", "space"};
-constexpr std::array<const char*, 6> SortKey = {"<", ">", "space", "enter", "left", "right"};
-constexpr std::array<const char*, 10> TurnKey = {"f1", "f2", "f3", "f4", "f5",
-                                                 "f6", "f7", "f8", "f9", "f10"};
-
-// A key the screen of game `game` (1..6) uses, now and then any key at all.
-std::string GameKey(Dice& d, int game)
+TraceFacts ReadTrace(const fs::path& path)
 {
-    if (d.Chance(8)) return d.Pick(AnyKey);
-    switch (game) {
-        case 1:
-        case 2:
-            return d.Pick(ShootKey);
-        case 4:
-            return d.Chance(50) ? d.Pick(SortKey) : d.Pick(MoveKey);
-        case 6:
-            return d.Pick(TurnKey);
-        default:
-            return d.Pick(MoveKey);
-    }
-}
-
-// Something other than one key: a flood, a timed key, Shift, a wait, a shot.
-std::string Extra(Dice& d, const std::string& key, int& shots)
-{
-    switch (d.Below(7)) {
-        case 0:
-            return "burst:" + std::to_string(1 + d.Below(40)) + ":" + key;
-        case 1:
-            return "after:" + std::to_string(d.Spread(1, 3000)) + ":" + key;
-        case 2:
-            return std::string(d.Chance(50) ? "down:lshift " : "down:rshift ") + key +
-                   (d.Chance(70) ? " up:lshift up:rshift" : "");
-        case 3:
-            return "wait:" + std::to_string(d.Spread(1, 200)) + " " + key;
-        case 4:
-            return "wait:" + std::to_string(d.Spread(1000, 200000)) + " " + key;
-        case 5:
-            return "shot:s" + std::to_string(shots++) + " " + key;
-        default:
-            return "shift+" + std::string(d.Chance(50) ? "tab" : "a");
-    }
-}
-
-Plan MakePlan(uint64_t seed, double max_hours)
-{
-    Dice d(seed);
-    Plan p;
-    p.args.push_back("--headless");
-    p.args.push_back(std::string("--display=") + d.Pick(Displays));
-    const uint64_t max_ticks =
-        d.Spread(200, static_cast<uint64_t>(max_hours * static_cast<double>(TicksPerHour)) + 201);
-    p.args.push_back("--max-ticks=" + std::to_string(max_ticks));
-    p.args.push_back("--shots=cap");
-    p.args.push_back("--trace=cap/trace.txt");
-    if (max_ticks < TicksPerHour / 6 && d.Chance(15)) p.args.push_back("--wav=cap/sound.wav");
-    const std::string param = d.Pick(Params);
-    if (!param.empty()) p.args.push_back(param);
-
-    std::ostringstream s;
-    int shots = 0;
-    s << (d.Chance(90) ? "space" : d.Pick(AnyKey));
-    const uint64_t segments = 1 + d.Below(8);
-    for (uint64_t seg = 0; seg < segments; ++seg) {
-        const int game = static_cast<int>(1 + d.Below(6));
-        s << ' ' << game;
-        for (uint64_t i = d.Below(5); i > 0; --i)
-            s << ' ' << (d.Chance(10) ? d.Pick(AnyKey) : d.Pick(MenuKey));
-        for (uint64_t i = d.Spread(1, 400); i > 0; --i) {
-            const std::string key = GameKey(d, game);
-            s << ' ' << (d.Chance(12) ? Extra(d, key, shots) : key);
+    TraceFacts t;
+    std::ifstream in(path);
+    if (!in) return t;
+    t.read = true;
+    std::string line;
+    uint64_t last_tick = 0;
+    bool first = true;
+    while (std::getline(in, line)) {
+        // "MICROS TICK WHAT...".
+        std::istringstream words(line);
+        uint64_t micros = 0;
+        uint64_t tick = 0;
+        std::string what;
+        if (!(words >> micros >> tick >> what)) continue;
+        if (!first && tick < last_tick) t.midnight = true;
+        first = false;
+        last_tick = tick;
+        t.end_us = micros;
+        if (what == "key" || what == "dropped") {
+            t.key_us.push_back(micros);
+        } else if (what == "sound" || what == "nosound") {
+            unsigned hz = 0;
+            if (what == "sound") words >> hz;
+            t.sounds.push_back({static_cast<uint32_t>(t.key_us.size()), static_cast<uint16_t>(hz)});
         }
-        for (uint64_t i = 1 + d.Below(4); i > 0; --i) s << (d.Chance(85) ? " esc" : " q");
     }
-    // Often the run ends in a long wait wherever the script left it, at --max-ticks.
-    if (d.Chance(50)) s << " wait:" << max_ticks << " esc";
-    if (d.Chance(30)) s << " q q q";
-    p.script = s.str();
-    return p;
+    return t;
 }
 
-std::string Quoted(const std::string& text)
+std::vector<uint16_t> SoundsAfter(const TraceFacts& t, uint32_t key_lines)
 {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+    std::vector<uint16_t> out;
+    for (const auto& [keys_before, hz] : t.sounds)
+        if (keys_before >= key_lines) out.push_back(hz);
+    return out;
 }
 
-struct Outcome {
-    int code = -1;
-    int signal = 0;
-    bool timed_out = false;
-    std::string err;
-    double virtual_hours = 0;
-};
-
-Outcome RunOnce(const Settings& s, const Plan& plan, const fs::path& dir, const fs::path& keys)
+Outcome RunGtn(const Settings& s, const std::vector<std::string>& args, const Script& script,
+               const fs::path& dir)
 {
     Outcome o;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const fs::path err_path = s.work / "stderr.txt";
+    const fs::path keys = dir.parent_path() / (dir.filename().string() + ".keys");
+    std::ofstream(keys) << script.Text() << '\n';
+    const fs::path err_path = dir.parent_path() / (dir.filename().string() + ".err");
     std::vector<std::string> argv_s = {s.gtn};
-    argv_s.insert(argv_s.end(), plan.args.begin(), plan.args.end());
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
     argv_s.push_back("--keys=@" + keys.string());
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());
@@ -210,23 +104,16 @@ Outcome RunOnce(const Settings& s, const Plan& plan, const fs::path& dir, const 
             o.timed_out = true;
             break;
         }
-        usleep(2000);
+        usleep(1000);
     }
     if (WIFEXITED(status)) o.code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
     std::ifstream err(err_path);
     o.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    // The trace's last line: "MICROS TICK exit CODE".
-    std::ifstream trace(dir / "cap" / "trace.txt");
-    std::string line;
-    std::string last;
-    while (std::getline(trace, line))
-        if (!line.empty()) last = line;
-    o.virtual_hours = static_cast<double>(std::strtoull(last.c_str(), nullptr, 10)) / 3.6e9;
+    o.trace = ReadTrace(dir / "cap" / "trace.txt");
     return o;
 }
 
-// What is wrong with a run, or nothing.
 std::string Fault(const Outcome& o, const fs::path& dir)
 {
     if (o.timed_out) return "no end in real time";
@@ -239,6 +126,67 @@ std::string Fault(const Outcome& o, const fs::path& dir)
         if (entry.path().filename() != "cap")
             return "wrote " + entry.path().filename().string() + " beside the capture folder";
     return "";
+}
+
+namespace {
+
+// What the soak tallies over all runs, by game.
+struct Tally {
+    std::array<uint64_t, GameCount + 1> visits{};
+    std::array<double, GameCount + 1> hours{};
+    std::array<Rounds, GameCount + 1> rounds{};
+    std::array<std::map<std::string, uint64_t>, GameCount + 1> reached;
+    uint64_t midnight_runs = 0;
+};
+
+// Reads the trace against the script: what was reached, where the time went, and whether the
+// script ever stopped being typed for a virtual hour more than its waits and timed keys ask.
+std::string ReadRun(const Plan& plan, const Outcome& o, Tally& tally)
+{
+    const TraceFacts& t = o.trace;
+    if (!t.read) return "";
+    if (t.midnight) ++tally.midnight_runs;
+    const std::vector<Token>& tokens = plan.script.Tokens();
+    size_t line = 0;
+    uint64_t last_us = 0;
+    uint64_t held_us = 0;  // what the waits since the last key ask for
+    std::string stall;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        held_us += token.wait_ticks * MicrosPerTick;
+        if (token.key_lines == 0) continue;
+        const bool typed = line < t.key_us.size();
+        const uint64_t at_us = typed ? t.key_us[line] : t.end_us;
+        const uint64_t gap_us = at_us > last_us ? at_us - last_us : 0;
+        tally.hours[static_cast<size_t>(token.game)] +=
+            static_cast<double>(gap_us) / static_cast<double>(MicrosPerHour);
+        // A script used up (exit 3) or a run ended by the program stopped nothing.
+        const bool ended_by_ticks = !typed && o.code == 4;
+        if ((typed || ended_by_ticks) && stall.empty() &&
+            gap_us > held_us + uint64_t{token.after_ms} * 1000 + MicrosPerHour) {
+            char hours[32];
+            std::snprintf(hours, sizeof hours, "%.2f",
+                          static_cast<double>(gap_us) / static_cast<double>(MicrosPerHour));
+            stall = "the script stopped being typed for " + std::string(hours) +
+                    " virtual hours before token " + std::to_string(i + 1) + " '" + token.text +
+                    "'";
+        }
+        if (!typed) break;
+        if (token.reach == "game") ++tally.visits[static_cast<size_t>(token.game)];
+        if (!token.reach.empty() && token.reach != "game")
+            ++tally.reached[static_cast<size_t>(token.game)][token.reach];
+        line += token.key_lines;
+        last_us = t.key_us[std::min(line, t.key_us.size()) - 1];
+        held_us = 0;
+    }
+    return stall;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 bool ParseArgs(int argc, char** argv, Settings& s)
@@ -260,6 +208,8 @@ bool ParseArgs(int argc, char** argv, Settings& s)
             s.max_hours = std::strtod(value.c_str(), nullptr);
         else if (name == "--verbose")
             s.verbose = true;
+        else if (name == "--expect-every-game")
+            s.expect_every_game = true;
         else if (name == "--work")
             s.work = fs::absolute(value);
         else if (name == "--timeout")
@@ -270,14 +220,50 @@ bool ParseArgs(int argc, char** argv, Settings& s)
     return !s.gtn.empty() && (s.runs > 0 || s.hours > 0) && s.max_hours > 0;
 }
 
+// Every fourth run or so is a player's.
+bool PlayerSeed(uint64_t seed)
+{
+    return Dice(seed ^ 0x9e3779b97f4a7c15ull).Chance(25);
+}
+
+void PrintTally(const Tally& t)
+{
+    std::printf("soak: %-11s %7s %10s %7s %5s %5s %8s %11s\n", "game", "visits", "virtual h",
+                "rounds", "won", "lost", "records", "full marks");
+    for (int g = 1; g <= GameCount; ++g) {
+        const auto i = static_cast<size_t>(g);
+        std::printf("soak: %-11s %7llu %10.1f %7llu %5llu %5llu %8llu %11llu\n", GameNames[i],
+                    static_cast<unsigned long long>(t.visits[i]), t.hours[i],
+                    static_cast<unsigned long long>(t.rounds[i].played),
+                    static_cast<unsigned long long>(t.rounds[i].won),
+                    static_cast<unsigned long long>(t.rounds[i].lost),
+                    static_cast<unsigned long long>(t.rounds[i].records),
+                    static_cast<unsigned long long>(t.rounds[i].full_marks));
+    }
+    std::printf("soak: %-11s %7s %10.1f\n", GameNames[0], "", t.hours[0]);
+    for (int g = 1; g <= GameCount; ++g) {
+        std::string line;
+        for (const auto& [what, n] : t.reached[static_cast<size_t>(g)])
+            line += " " + what + ":" + std::to_string(n);
+        std::printf("soak: %s settings reached:%s\n", GameNames[static_cast<size_t>(g)],
+                    line.c_str());
+    }
+    std::printf("soak: runs that crossed midnight: %llu\n",
+                static_cast<unsigned long long>(t.midnight_runs));
+}
+
 }  // namespace
+
+}  // namespace soak
 
 int main(int argc, char** argv)
 {
+    using namespace soak;
     Settings s;
     if (!ParseArgs(argc, argv, s)) {
         std::cerr << "usage: gtn_soak --gtn=PATH [--seed=S] (--runs=N | --hours=H) "
-                     "[--max-hours=V] [--work=DIR] [--timeout=SECONDS] [--verbose]\n";
+                     "[--max-hours=V] [--work=DIR] [--timeout=SECONDS] [--verbose] "
+                     "[--expect-every-game]\n";
         return 2;
     }
     fs::create_directories(s.work);
@@ -286,39 +272,62 @@ int main(int argc, char** argv)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     uint64_t runs = 0;
+    uint64_t player_runs = 0;
+    uint64_t replays = 0;
     uint64_t faults = 0;
     double virtual_hours = 0;
     double last_report_s = 0;
+    Tally tally;
+    const fs::path dir = s.work / "run";
     for (uint64_t seed = s.seed;; ++seed) {
         if (s.runs > 0 ? runs == s.runs : real_s() >= s.hours * 3600) break;
-        const Plan plan = MakePlan(seed, s.max_hours);
-        const fs::path keys = s.work / "keys.txt";
-        std::ofstream(keys) << plan.script << '\n';
-        const fs::path dir = s.work / "run";
-        const Outcome o = RunOnce(s, plan, dir, keys);
+        std::string fault;
+        Outcome o;
+        Plan plan;
+        if (PlayerSeed(seed)) {
+            ++player_runs;
+            plan = PlayerPlan(seed, s, replays, fault, o);
+        } else {
+            plan = RandomPlan(seed, s.max_hours);
+        }
+        if (fault.empty()) {
+            o = RunGtn(s, plan.args, plan.script, dir);
+            fault = Fault(o, dir);
+        }
         ++runs;
-        virtual_hours += o.virtual_hours;
-        const std::string fault = Fault(o, dir);
-        if (s.verbose)
-            std::printf("soak: seed %llu: exit %d, %.2f virtual hours\n",
-                        static_cast<unsigned long long>(seed), o.code, o.virtual_hours);
+        virtual_hours += static_cast<double>(o.trace.end_us) / static_cast<double>(MicrosPerHour);
+        const std::string stall = ReadRun(plan, o, tally);
+        if (fault.empty()) fault = stall;
+        for (size_t g = 0; g < plan.rounds.size(); ++g) {
+            tally.rounds[g].played += plan.rounds[g].played;
+            tally.rounds[g].won += plan.rounds[g].won;
+            tally.rounds[g].lost += plan.rounds[g].lost;
+            tally.rounds[g].records += plan.rounds[g].records;
+            tally.rounds[g].full_marks += plan.rounds[g].full_marks;
+        }
+        if (s.verbose) {
+            std::string player;
+            for (size_t g = 1; g < plan.rounds.size(); ++g)
+                if (plan.player && plan.script.Tokens().size() > 1 &&
+                    plan.script.Tokens()[1].game == static_cast<int>(g))
+                    player = std::string(" (player of ") + GameNames[g] + ": " +
+                             std::to_string(plan.rounds[g].won) + " won, " +
+                             std::to_string(plan.rounds[g].lost) + " lost)";
+            std::printf("soak: seed %llu%s: exit %d, %.2f virtual hours\n",
+                        static_cast<unsigned long long>(seed), player.c_str(), o.code,
+                        static_cast<double>(o.trace.end_us) / static_cast<double>(MicrosPerHour));
+        }
         if (!fault.empty()) {
             ++faults;
-            std::string kept_name = "fault_";
-            kept_name += std::to_string(seed);
-            kept_name += ".keys";
-            const fs::path kept = s.work / kept_name;
-            fs::copy_file(keys, kept, fs::copy_options::overwrite_existing);
+            const fs::path kept = s.work / ("fault_" + std::to_string(seed) + ".keys");
+            std::ofstream(kept) << plan.script.Text() << '\n';
             std::string command = Quoted(s.gtn);
-            for (const std::string& a : plan.args) {
-                command += ' ';
-                command += Quoted(a);
-            }
+            for (const std::string& a : plan.args) command += ' ' + Quoted(a);
             std::cout << "soak: FAULT seed " << seed << ": " << fault << "\n  repeat: " << argv[0]
                       << " --gtn=" << Quoted(s.gtn) << " --seed=" << seed
-                      << " --runs=1 --max-hours=" << s.max_hours << "\n  or: (cd "
-                      << Quoted(dir.string()) << " && " << command << " --keys=@"
-                      << Quoted(kept.string()) << ")" << std::endl;
+                      << " --runs=1 --max-hours=" << s.max_hours << "\n  or: (mkdir -p "
+                      << Quoted(dir.string()) << " && cd " << Quoted(dir.string()) << " && "
+                      << command << " --keys=@" << Quoted(kept.string()) << ")" << std::endl;
         }
         fs::remove_all(dir);
         if (real_s() - last_report_s >= 60) {
@@ -329,10 +338,20 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
-    std::printf("soak: seeds %llu..%llu: %llu runs, %.1f virtual hours, %.1f s real, %llu faults\n",
-                static_cast<unsigned long long>(s.seed),
-                static_cast<unsigned long long>(s.seed + runs - 1),
-                static_cast<unsigned long long>(runs), virtual_hours, real_s(),
-                static_cast<unsigned long long>(faults));
-    return faults == 0 ? 0 : 1;
+    PrintTally(tally);
+    std::printf(
+        "soak: seeds %llu..%llu: %llu runs (%llu players, who made %llu replays), %.1f virtual "
+        "hours, %.1f s real, %llu faults\n",
+        static_cast<unsigned long long>(s.seed), static_cast<unsigned long long>(s.seed + runs - 1),
+        static_cast<unsigned long long>(runs), static_cast<unsigned long long>(player_runs),
+        static_cast<unsigned long long>(replays), virtual_hours, real_s(),
+        static_cast<unsigned long long>(faults));
+    int code = faults == 0 ? 0 : 1;
+    if (s.expect_every_game)
+        for (int g = 1; g <= GameCount; ++g)
+            if (tally.visits[static_cast<size_t>(g)] == 0) {
+                std::printf("soak: %s was never reached\n", GameNames[static_cast<size_t>(g)]);
+                code = 1;
+            }
+    return code;
 }

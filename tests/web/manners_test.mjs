@@ -339,7 +339,11 @@ try {
           shown.line.includes(`'--${option[1]}=${option[2]}'`) &&
           shown.text === 'Start with the usual settings' && shown.link === `/index.html${kept}`,
           JSON.stringify(shown));
-    await page.click('#usual');
+    // The new page loaded, not the old one going: only then is its GtnPage there to ask.
+    await Promise.all([
+      page.waitForURL((url) => url.pathname === '/index.html' && url.search === kept),
+      page.click('#usual'),
+    ]);
     await Settled(page, 0, false);
     Check(`${query}: the link starts the program`, await page.evaluate(() => GtnPage.state.width === 320));
     await page.close();

@@ -39,6 +39,15 @@ std::optional<uint32_t> Count(const std::string& text, size_t digits)
     return static_cast<uint32_t>(std::stoul(text));
 }
 
+// Writes `text` as the whole of the file at `path`; false when it cannot be written.
+bool WriteWholeFile(const std::string& path, const std::string& text)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
 std::optional<ScriptStep> ParseToken(const std::string& token)
 {
     ScriptStep step;
@@ -52,6 +61,10 @@ std::optional<ScriptStep> ParseToken(const std::string& token)
         return std::nullopt;
     }
     if (auto named = KeyNamed(token)) return key_step(KeyFor(*named));
+    if (token == "close" || token == "ctrl+alt+q") {
+        step.kind = ScriptStep::Kind::End;
+        return step;
+    }
     const auto colon = token.find(':');
     const auto plus = token.find('+');
     if (colon != std::string::npos) {
@@ -134,7 +147,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
     while (in >> token) {
         auto step = ParseToken(token);
         if (!step) {
-            error = "unknown key token '" + Printable(token) + "'";
+            error = "unknown key token '" + Shown(token) + "'";
             return std::nullopt;
         }
         steps.push_back(std::move(*step));
@@ -146,23 +159,30 @@ std::optional<std::vector<ScriptStep>> LoadKeyScript(const std::string& value, s
 {
     if (value.empty() || value[0] != '@') return ParseKeyScript(value, error);
     const std::string path = value.substr(1);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = "cannot read '" + Printable(path) + "': " + std::strerror(errno);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"),
+                                                           &std::fclose);
+    if (!f) {
+        error = "cannot read '" + Shown(path) + "': " + std::strerror(errno);
         return std::nullopt;
     }
-    std::string script;
-    char block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) script.append(block, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read '" + Printable(path) + "'";
+    // One byte past the limit tells a file that is too long.
+    std::string script(MaxKeyFileBytes + 1, '\0');
+    const size_t got = std::fread(script.data(), 1, script.size(), f.get());
+    if (std::ferror(f.get()) != 0) {
+        error = "cannot read '" + Shown(path) + "'";
         return std::nullopt;
     }
-    auto steps = ParseKeyScript(script, error);
-    if (!steps) error += " in '" + Printable(path) + "'";
+    if (got > MaxKeyFileBytes) {
+        error = "'" + Shown(path) + "' is longer than a key file may be (" +
+                std::to_string(MaxKeyFileBytes / 1024) + " KiB)";
+        return std::nullopt;
+    }
+    script.resize(got);
+    // A byte-order mark, as some editors write at the start of a UTF-8 file, is no token.
+    constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    const bool bom = script.compare(0, Bom.size(), Bom) == 0;
+    auto steps = ParseKeyScript(bom ? script.substr(Bom.size()) : script, error);
+    if (!steps) error += " in '" + Shown(path) + "'";
     return steps;
 }
 
@@ -354,11 +374,13 @@ void HeadlessHost::Sleep(uint32_t micros)
 void HeadlessHost::TypeKey(const ScriptStep& step)
 {
     for (uint16_t i = 0; i < step.count; ++i) {
-        platform::PushKey(step.key);
-        Trace("key " + std::to_string(step.key.ch) + ' ' + std::to_string(step.key.scan));
+        // A full buffer drops the key, as the PC's did: the trace says which keys it took.
+        const bool taken = platform::PushKey(step.key);
+        Trace((taken ? "key " : "dropped ") + std::to_string(step.key.ch) + ' ' +
+              std::to_string(step.key.scan));
     }
-    key_look_ = false;
     last_key_us_ = now_us_;
+    ready_ = false;
 }
 
 bool HeadlessHost::RunInstantStep(platform::Machine& m, const ScriptStep& step)
@@ -376,9 +398,10 @@ bool HeadlessHost::RunInstantStep(platform::Machine& m, const ScriptStep& step)
         case ScriptStep::Kind::Shot:
             if (!config_.shots_dir.empty()) {
                 errno = 0;
-                if (!WriteShot(m, config_.phosphor, config_.colours, config_.shots_dir, step.name))
-                    Lost(config_.shots_dir + "/" + step.name,
-                         errno != 0 ? std::strerror(errno) : "write error");
+                std::string failed;
+                if (!WriteShot(m, config_.phosphor, config_.colours, config_.shots_dir, step.name,
+                               &failed))
+                    Lost(failed, errno != 0 ? std::strerror(errno) : "write error");
             }
             return true;
         default:
@@ -392,7 +415,8 @@ void HeadlessHost::TypeTimedKeys(platform::Machine& m)
         size_t key_at = 0;
         while (key_at < script_.size() && script_[key_at].kind != ScriptStep::Kind::Key &&
                script_[key_at].kind != ScriptStep::Kind::Wait &&
-               script_[key_at].kind != ScriptStep::Kind::Later)
+               script_[key_at].kind != ScriptStep::Kind::Later &&
+               script_[key_at].kind != ScriptStep::Kind::End)
             ++key_at;
         if (key_at == script_.size()) return;
         const ScriptStep& key = script_[key_at];
@@ -428,6 +452,9 @@ bool HeadlessHost::TypeNextKey(platform::Machine& m)
                     script_.push_front(std::move(*it));
                 break;
             }
+            case ScriptStep::Kind::End:
+                Trace("end");
+                throw platform::ProgramExit{0};
             default:
                 break;
         }
@@ -454,7 +481,17 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         if (!TypeNextKey(m)) AdvanceToNextTick(m);
         return;
     }
+    // Once the child has seen the program look at the keyboard and find no key waiting (a
+    // KeyPressed or a read of the Shift flags; a discard's looks do not count), it types the
+    // next token, which the program's next look for a key finds: a loop that looks only
+    // between long shots gets its keys, and a discard never eats one. The token comes at a
+    // KeyPressed rather than at a read of the flags, so that a read of the flags between a
+    // key and the program's look for it shows the Shift keys as they were with that key.
     if (why == platform::Wait::KeyPressed && !platform::KeyBufferEmpty(m)) return;
+    if (why != platform::Wait::Ticks && !m.keyboard.discarding && platform::KeyBufferEmpty(m)) {
+        if (ready_ && why == platform::Wait::KeyPressed && TypeNextKey(m)) return;
+        ready_ = true;
+    }
     // A poll that finds the program has drawn, sounded or handled a key since
     // the last one starts a new round of its waiting loop. A loop that draws
     // on every pass is let through after many passes, so time always moves.
@@ -473,16 +510,6 @@ void HeadlessHost::Poll(platform::Machine& m, platform::Wait why)
         polled_since_advance_ = static_cast<uint8_t>(polled_since_advance_ | Bit(why));
     }
     last_activity_ = activity;
-    if (why != platform::Wait::KeyPressed) return;
-    // The child types when the program has looked for keys for a whole tick
-    // without a break of a tick or more (a flush before a tick wait is no such look).
-    const uint64_t tick = ElapsedTicks();
-    if (!key_look_ || tick > last_key_look_tick_ + 1) {
-        key_look_ = true;
-        key_look_start_tick_ = tick;
-    }
-    last_key_look_tick_ = tick;
-    if (tick > key_look_start_tick_) TypeNextKey(m);
 }
 
 uint64_t HeadlessHost::Activity(const platform::Machine& m) const
@@ -624,21 +651,22 @@ void HeadlessHost::WriteTrace()
 }
 
 bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
-                             const std::string& dir, const std::string& name)
+                             const std::string& dir, const std::string& name, std::string* failed)
 {
     ScreenImage image;
     RenderScreen(m, phosphor, true, true, image, colours);
     const std::string base = dir + "/" + name;
-    if (!WritePng(image, base + ".png")) return false;
+    auto fail = [&](const char* extension) {
+        if (failed != nullptr) *failed = base + extension;
+        return false;
+    };
+    if (!WritePng(image, base + ".png")) return fail(".png");
     const platform::Video& v = m.video;
     if (v.kind != platform::VideoKind::Text) return true;
     const int cols = v.text_mode <= 1 ? 40 : 80;
-    std::FILE* txt = std::fopen((base + ".txt").c_str(), "w");
-    std::FILE* attr = std::fopen((base + ".attr").c_str(), "w");
-    bool ok = txt != nullptr && attr != nullptr;
-    for (int row = 0; ok && row < 25; ++row) {
-        std::string text;
-        std::string attrs;
+    std::string text;
+    std::string attrs;
+    for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < cols; ++col) {
             const size_t at = static_cast<size_t>(row * cols + col) * 2;
             text += Cp437ToUtf8(v.text_memory[at]);
@@ -646,12 +674,12 @@ bool HeadlessHost::WriteShot(const platform::Machine& m, Phosphor phosphor, Colo
             std::snprintf(hex, sizeof hex, "%02X", v.text_memory[at + 1]);
             attrs += hex;
         }
-        std::fprintf(txt, "%s\n", text.c_str());
-        std::fprintf(attr, "%s\n", attrs.c_str());
+        text += '\n';
+        attrs += '\n';
     }
-    if (txt != nullptr) ok = std::fclose(txt) == 0 && ok;
-    if (attr != nullptr) ok = std::fclose(attr) == 0 && ok;
-    return ok;
+    if (!WriteWholeFile(base + ".txt", text)) return fail(".txt");
+    if (!WriteWholeFile(base + ".attr", attrs)) return fail(".attr");
+    return true;
 }
 
 }  // namespace host

@@ -24,7 +24,8 @@ class Journal;
 
 // One step of the key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later, Hide };
+    // End: the window's ways out, its close and Ctrl+Alt+Q: the host ends the run with code 0.
+    enum class Kind : uint8_t { Key, ShiftDown, ShiftUp, Wait, Shot, Later, Hide, End };
     Kind kind = Kind::Key;
     platform::BiosKey key;  // Key
     uint8_t shift_bit = 0;  // ShiftDown, ShiftUp
@@ -45,7 +46,11 @@ struct ScriptStep {
 std::optional<std::vector<ScriptStep>> ParseKeyScript(const std::string& script,
                                                       std::string& error);
 
-// The --keys value: a script, or @FILE for a script kept in a file.
+// The longest key file --keys=@FILE reads; a longer one is refused with one line.
+constexpr size_t MaxKeyFileBytes = size_t{256} << 10;
+
+// The --keys value: a script, or @FILE for a script kept in a file (at most MaxKeyFileBytes;
+// a UTF-8 byte-order mark at its start is skipped).
 std::optional<std::vector<ScriptStep>> LoadKeyScript(const std::string& value, std::string& error);
 
 // A speaker change as the program made it.
@@ -109,9 +114,11 @@ class HeadlessHost : public platform::Host {
     size_t WavPeakBuffered() const { return wav_ ? wav_->PeakBuffered() : 0; }
     // Virtual ticks since the start (not wrapped at midnight).
     uint64_t ElapsedTicks() const;
-    // Writes the screen as NAME.png (and NAME.txt, NAME.attr in text mode) into `dir`.
+    // Writes the screen as NAME.png (and NAME.txt, NAME.attr in text mode) into `dir`; on a
+    // failure names the file that could not be written in `failed`.
     static bool WriteShot(const platform::Machine& m, Phosphor phosphor, ColourView colours,
-                          const std::string& dir, const std::string& name);
+                          const std::string& dir, const std::string& name,
+                          std::string* failed = nullptr);
 
    private:
     // A number that changes whenever the program draws, sounds, or a key comes or goes.
@@ -152,10 +159,8 @@ class HeadlessHost : public platform::Host {
     uint8_t polled_since_advance_ = 0;  // bits of the Wait kinds polled since time last moved
     uint64_t last_activity_ = 0;        // what the program had done at the last poll
     uint32_t busy_polls_ = 0;           // polls in a row that found something new
-    bool key_look_ = false;             // the program keeps polling for keys since ...
-    uint64_t key_look_start_tick_ = 0;  // ... this elapsed tick,
-    uint64_t last_key_look_tick_ = 0;   // and last polled at this one
     uint64_t last_key_us_ = 0;          // when the script last typed a key
+    bool ready_ = false;                // the program looked for a key since the last one
     std::vector<SpeakerEvent> speaker_log_;
     std::unique_ptr<SpeakerSynth> synth_;
     std::unique_ptr<WavWriter> wav_;

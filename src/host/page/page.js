@@ -327,8 +327,9 @@ var Module = {
   preRun: [() => GtnPage.start()],
 };
 
-// The program: beside the page, or from a file address with its WebAssembly inside.
-{
+// The program: beside the page, or from a file address with its WebAssembly inside; the
+// single-file page carries it in a script of its own after this one.
+if (document.currentScript.dataset.program !== 'inside') {
   const program = document.createElement('script');
   program.src = location.protocol === 'file:' ? 'gtn-file.js' : 'gtn.js';
   document.body.appendChild(program);

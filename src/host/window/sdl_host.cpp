@@ -3,12 +3,15 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -39,10 +42,11 @@ void SetWindowIcon(SDL_Window* window)
 }
 
 constexpr int AudioWantRateHz = 48000;
-// 10 ms at 48 kHz.
-constexpr int AudioBufferFrames = 480;
-// How much a sound server keeps queued, in milliseconds.
-constexpr const char* AudioServerQueueMs = "40";
+// 3 ms at 48 kHz (a whole number of milliseconds, which SDL's file and dummy drivers can
+// keep): the synthesizer keeps a little more than this behind the program.
+constexpr int AudioBufferFrames = 144;
+// Silent this long, the sound card may be opened again with another server queue.
+constexpr uint64_t ReopenAfterSilenceUs = 200000;
 // The longest the end of the program waits for a tone to fade out and the
 // audio thread to fall asleep.
 constexpr uint64_t FadeOutWaitUs = 40000;
@@ -59,11 +63,31 @@ constexpr uint64_t SleepOvershootUs = 200;
 // SDL waits in whole milliseconds; shorter waits sleep without it.
 constexpr uint64_t ShortestEventWaitUs = 2000;
 
+// The signals that end the run: Ctrl+C, kill, and the terminal closed.
+constexpr std::array<int, 3> EndingSignals = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t Signalled = 0;
+// Written to by the signal handler, so that a wait for SDL's events wakes at once.
+int SignalPipeWrite = -1;
 
 void OnSignal(int)
 {
     Signalled = 1;
+    if (SignalPipeWrite >= 0) {
+        const char byte = 1;
+        static_cast<void>(!write(SignalPipeWrite, &byte, 1));
+    }
+}
+
+// The host whose window the X connection serves, for the handler of a lost connection.
+SdlHost* DisplayHost = nullptr;
+
+// Xlib calls this when the connection to the X server breaks, and ends the
+// process if it returns: it never does.
+int OnDisplayLost(void*)
+{
+    if (DisplayHost != nullptr) DisplayHost->DisplayLost();
+    _exit(1);
 }
 
 struct NamedSdlKey {
@@ -208,9 +232,28 @@ void SilenceAlsaComplaints()
 std::unique_ptr<SdlHost> CreateSdlHost(const Options& options)
 {
     std::unique_ptr<SdlHost> host(new SdlHost(options));
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    host->WatchSignals();
+    for (const int sig : EndingSignals) std::signal(sig, OnSignal);
     return host;
+}
+
+void SdlHost::WatchSignals()
+{
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    signal_pipe_read_ = fds[0];
+    SignalPipeWrite = fds[1];
+    // SDL's wait for events retries when a signal interrupts it; an event
+    // pushed from here ends it. A zero byte ends the watch.
+    signal_watch_ = std::thread([fd = fds[0]] {
+        char byte = 0;
+        while (read(fd, &byte, 1) == 1 && byte != 0) {
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        }
+    });
 }
 
 SdlHost::SdlHost(const Options& options)
@@ -224,6 +267,7 @@ SdlHost::SdlHost(const Options& options)
       start_(std::chrono::steady_clock::now()),
       schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor, options.colours)
 {
+    if (const char* queue_ms = std::getenv("PULSE_LATENCY_MSEC")) user_server_queue_ = queue_ms;
 }
 
 // The speaker's stream and how the audio thread sleeps while it has nothing to play.
@@ -255,43 +299,104 @@ struct SdlHost::AudioLink {
 SdlHost::~SdlHost()
 {
     if (audio_device_ != 0) {
-        // A tone still sounding fades out over a few milliseconds, and the card
-        // plays the fade, before it is closed.
-        const bool heard = sounding_ || Microseconds() < last_change_us_ + RecentChangeUs;
-        Silence();
-        audio_->stream->FadeOut();
-        // The audio thread is closed while it sleeps in the callback: running,
-        // it may be held inside SDL until the sound server asks for more.
-        const uint64_t give_up = Microseconds() + FadeOutWaitUs;
-        while (!audio_->Asleep() && Microseconds() < give_up)
-            SleepUntil(Microseconds() + 1000, false);
-        // SDL lets the card play two buffers more before it closes it; the
-        // sound server holds more than that.
-        if (heard && audio_->stream->FadedOut()) SleepUntil(Microseconds() + FadePlayOutUs, false);
-        const bool asleep = audio_->Asleep();
-        {
-            const std::lock_guard<std::mutex> lock(audio_->mutex);
-            audio_->closing = true;
-        }
-        audio_->wake.notify_one();
-        if (asleep) {
-            SDL_CloseAudioDevice(audio_device_);
-        } else {
-            // The card has not asked for sound for a while: its thread is held
-            // inside SDL, and closing would wait for it.
-            audio_left_open_ = true;
-            static_cast<void>(audio_.release());
-        }
+        FadeOutSound();
+        CloseAudio();
     }
+    if (user_server_queue_.empty()) unsetenv("PULSE_LATENCY_MSEC");
     SDL_FreeSurface(shadow_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (audio_left_open_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     else
         SDL_Quit();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int sig : EndingSignals) std::signal(sig, SIG_DFL);
+    if (signal_watch_.joinable()) {
+        const char stop = 0;
+        static_cast<void>(!write(SignalPipeWrite, &stop, 1));
+        signal_watch_.join();
+        const int write_end = SignalPipeWrite;
+        SignalPipeWrite = -1;
+        close(write_end);
+        close(signal_pipe_read_);
+    }
+    if (DisplayHost == this) DisplayHost = nullptr;
     Signalled = 0;
+}
+
+void SdlHost::FadeOutSound()
+{
+    // A tone still sounding fades out over a few milliseconds, and the card
+    // plays the fade, before it is closed.
+    const bool heard = sounding_ || Microseconds() < last_change_us_ + RecentChangeUs;
+    Silence();
+    audio_->stream->FadeOut();
+    // The audio thread is closed while it sleeps in the callback: running,
+    // it may be held inside SDL until the sound server asks for more.
+    const uint64_t give_up = Microseconds() + FadeOutWaitUs;
+    while (!audio_->Asleep() && Microseconds() < give_up) SleepUntil(Microseconds() + 1000, false);
+    // SDL lets the card play two buffers more before it closes it; the
+    // sound server holds more than that.
+    if (heard && audio_->stream->FadedOut()) SleepUntil(Microseconds() + FadePlayOutUs, false);
+}
+
+void SdlHost::CloseAudio()
+{
+    const bool asleep = audio_->Asleep();
+    {
+        const std::lock_guard<std::mutex> lock(audio_->mutex);
+        audio_->closing = true;
+    }
+    audio_->wake.notify_one();
+    if (asleep) {
+        SDL_CloseAudioDevice(audio_device_);
+    } else {
+        // The card has not asked for sound for a while: its thread is held
+        // inside SDL, and closing would wait for it.
+        audio_left_open_ = true;
+        static_cast<void>(audio_.release());
+    }
+    audio_device_ = 0;
+}
+
+void SdlHost::AdaptServerQueue(uint64_t now_us)
+{
+    if (!audio_ || !adapt_queue_) return;
+    SpeakerStream& stream = *audio_->stream;
+    if (stream.Underruns() != underruns_seen_) {
+        underruns_seen_ = stream.Underruns();
+        queue_policy_.Underrun(stream.LastUnderrunUs(), stream.TakeLongestGapUs());
+    }
+    const double wanted = queue_policy_.WantedUs(now_us);
+    // Never while a tone sounds or may still be on its way to the card.
+    if (wanted == queue_policy_.QueueUs() || sounding_ ||
+        now_us < last_change_us_ + ReopenAfterSilenceUs)
+        return;
+    // The audio thread is running or asleep in the callback; either way it
+    // returns to SDL at once, which then stops it within a buffer or two.
+    {
+        const std::lock_guard<std::mutex> lock(audio_->mutex);
+        audio_->closing = true;
+    }
+    audio_->wake.notify_one();
+    SDL_CloseAudioDevice(audio_device_);
+    audio_device_ = 0;
+    const CardHabits habits = audio_->stream->Habits();
+    audio_.reset();
+    queue_policy_.Applied(wanted, now_us);
+    OpenAudio(habits);
+}
+
+void SdlHost::DisplayLost()
+{
+    if (audio_device_ != 0) {
+        FadeOutSound();
+        CloseAudio();
+    }
+    std::cout.flush();
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << "gtn: the connection to the display" << (display != nullptr ? " " : "")
+              << (display != nullptr ? display : "") << " was lost\n";
+    std::cerr.flush();
 }
 
 bool SdlHost::OpenDisplay(std::string& error)
@@ -301,8 +406,20 @@ bool SdlHost::OpenDisplay(std::string& error)
     // Without a Wayland session, probing for one only prints a library's complaint.
     if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    const auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value != nullptr && *value != 0;
+    };
+    // Why no window system answers, as the user can mend it.
+    const auto why_not = [&]() -> std::string {
+        if (set("SDL_VIDEODRIVER")) return SDL_GetError();
+        if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return "no DISPLAY or WAYLAND_DISPLAY set";
+        if (set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+            return std::string("no X server answers at DISPLAY=") + SDL_getenv("DISPLAY");
+        return SDL_GetError();
+    };
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display can be opened (") + SDL_GetError() + ")";
+        error = "no display can be opened (" + why_not() + ")";
         return false;
     }
     // The picture is scaled here and only its changed rows go to the window.
@@ -314,10 +431,11 @@ bool SdlHost::OpenDisplay(std::string& error)
     // answers; a child would see nothing, so that counts as no display unless asked for.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
-        error = "no display can be opened (no window system found)";
+        error = "no display can be opened (" + why_not() + ")";
         SDL_Quit();
         return false;
     }
+    if (driver == "x11") CatchLostDisplay();
     if (driver == "x11" || driver == "offscreen")
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = scale_;
@@ -343,14 +461,27 @@ bool SdlHost::OpenDisplay(std::string& error)
     return true;
 }
 
-void SdlHost::OpenAudio()
+void SdlHost::CatchLostDisplay()
+{
+    using Handler = int (*)(void*);
+    // SDL reaches the X server through this library, already loaded.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    if (void* set = dlsym(x11, "XSetIOErrorHandler")) {
+        DisplayHost = this;
+        reinterpret_cast<Handler (*)(Handler)>(set)(&OnDisplayLost);
+    }
+}
+
+void SdlHost::OpenAudio(CardHabits known)
 {
     SilenceAlsaComplaints();
-    // A sound server would keep only one buffer queued for us, and a busy
-    // machine that keeps the audio thread waiting longer breaks the sound up.
-    // A deeper queue there is heard that much later, but whole; a user's own
-    // setting stays.
-    setenv("PULSE_LATENCY_MSEC", AudioServerQueueMs, 0);
+    // The sound server keeps the queue the latency policy asks for (see
+    // speaker_stream.h); a user's own setting stays, and is not changed.
+    if (user_server_queue_.empty()) {
+        const auto ms = static_cast<long>(std::lround(queue_policy_.QueueUs() / 1000));
+        setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = AudioWantRateHz;
@@ -369,8 +500,12 @@ void SdlHost::OpenAudio()
     audio_rate_hz_ = have.freq;
     // SDL's disk and dummy drivers only pretend to play, timed by sleeps.
     const std::string driver = SDL_GetCurrentAudioDriver();
+    // Only the sound server's queue is known, and only it is adapted.
+    adapt_queue_ = driver == "pulseaudio" && user_server_queue_.empty();
+    underruns_seen_ = 0;
     audio_->stream.emplace(have.freq, have.samples, static_cast<float>(volume_) / 100, cone_,
-                           driver != "disk" && driver != "dummy");
+                           driver != "disk" && driver != "dummy",
+                           adapt_queue_ ? queue_policy_.QueueUs() : 0, known);
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
@@ -480,6 +615,7 @@ void SdlHost::Poll(platform::Machine& m, platform::Wait why)
 
     const uint64_t now = Microseconds();
     Refresh(m, now);
+    AdaptServerQueue(now);
     if (!idle_.ShouldSleep(why, news, m)) return;
     WaitForNews(m, now);
     EndIfAsked();
@@ -568,6 +704,11 @@ bool SdlHost::HandleKey(const SDL_Event& e)
     typematic_.ReleaseAll();
     const SDL_Keycode sym = e.key.keysym.sym;
     const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    // Ctrl+Alt+Q: the way out that a kiosk leaves the teacher.
+    if (sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) != 0 && (e.key.keysym.mod & KMOD_ALT) != 0) {
+        quit_asked_ = true;
+        return true;
+    }
     if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
         ToggleFullscreen();
         return repeated;
@@ -653,7 +794,10 @@ void SdlHost::VideoModeChanged(const platform::Machine&)
         if (!OpenDisplay(error)) throw NoDisplay(error);
         if (!mute_ && volume_ > 0) OpenAudio();
     }
-    if (!shown_) SDL_ShowWindow(window_);
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        nudge_pointer_ = true;
+    }
     shown_ = true;
     redraw_ = true;
 }
@@ -733,6 +877,16 @@ void SdlHost::Show(const ScreenImage& picture)
     }
     std::swap(image_, drawn_image_);
     redraw_ = false;
+    if (nudge_pointer_) {
+        // An X server shows a window's own pointer only once the pointer
+        // moves: a nudge of one pixel, and back, hides it over the picture
+        // from the first frame.
+        nudge_pointer_ = false;
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_WarpMouseGlobal(x > 0 ? x - 1 : x + 1, y);
+        SDL_WarpMouseGlobal(x, y);
+    }
 }
 
 // Sharp scaling of one axis: the picture's n pixels are first enlarged to the

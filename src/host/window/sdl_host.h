@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,12 @@ class SdlHost : public platform::Host {
     SDL_Window* Window() const { return window_; }
     // The sound card's sample rate; 0 when the speaker plays silently.
     int AudioRateHz() const { return audio_rate_hz_; }
+    // What the sound server is asked to keep queued.
+    const QueuePolicy& ServerQueue() const { return queue_policy_; }
+
+    // The X connection broke: the sound fades out and one line says so. Called
+    // by the handler Xlib calls then, which ends the process with code 1.
+    void DisplayLost();
 
    private:
     friend std::unique_ptr<SdlHost> CreateSdlHost(const Options& options);
@@ -85,7 +92,20 @@ class SdlHost : public platform::Host {
     static void MakeTaps(int n, int d, std::vector<Tap>& taps);
 
     bool OpenDisplay(std::string& error);
-    void OpenAudio();
+    // A broken X connection ends the run through DisplayLost.
+    void CatchLostDisplay();
+    // Opens the sound card with the server queue the policy asks for;
+    // `known` is what the stream before learned of the card, when it is reopened.
+    void OpenAudio(CardHabits known = {});
+    // Fades out what sounds and lets the card play the fade.
+    void FadeOutSound();
+    void CloseAudio();
+    // Opens the card again with another server queue when the policy asks for
+    // one and the speaker has been silent for a while.
+    void AdaptServerQueue(uint64_t now_us);
+    // A signal wakes the wait for SDL's events at once, through a pipe and a
+    // thread that turns what it reads into an SDL event.
+    void WatchSignals();
     struct AudioLink;
     static void AudioCallback(void* link, uint8_t* stream, int len);
 
@@ -159,6 +179,7 @@ class SdlHost : public platform::Host {
     // What the window shows, and what the last poll saw.
     bool shown_ = false;
     bool redraw_ = false;  // the window needs the picture again
+    bool nudge_pointer_ = false;  // the window is new: its pointer is not shown yet
     IdleLoop idle_;        // when a poll with nothing new sleeps
     bool speaker_changed_ = false;
     bool quit_asked_ = false;
@@ -175,6 +196,14 @@ class SdlHost : public platform::Host {
     // this to the end of the process.
     std::unique_ptr<AudioLink> audio_;
     bool audio_left_open_ = false;
+    QueuePolicy queue_policy_;
+    bool adapt_queue_ = false;
+    uint32_t underruns_seen_ = 0;
+    // The user's own PULSE_LATENCY_MSEC; empty when not set.
+    std::string user_server_queue_;
+
+    std::thread signal_watch_;
+    int signal_pipe_read_ = -1;
 };
 
 // A host that opens its window, and unless muted the sound card, at the first

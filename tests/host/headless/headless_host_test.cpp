@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -22,7 +23,7 @@ using testing_support::TestMachine;
 // FlushKeys as the program does it: drop every key that waits.
 void FlushKeys()
 {
-    while (KeyPressed()) ReadKey();
+    DiscardKeys();
 }
 
 TEST(KeyScript, AFlushBeforeAReadDoesNotEatTheNextKey)
@@ -71,18 +72,55 @@ TEST(KeyScript, AFlushBeforeATickWaitIsNoLookForKeys)
     EXPECT_EQ(typed, "ab");
 }
 
-TEST(KeyScript, ALoopWithShortDelaysGetsItsKeyAfterATick)
+// The child sees the first look find nothing and types: the second look, a millisecond
+// later, finds the key, well inside the tick.
+TEST(KeyScript, ALoopWithShortDelaysGetsItsKeyAtItsNextLook)
 {
     TestMachine pc;
     Child(pc).Then("a");
     uint64_t waited_us = 0;
+    int looks = 0;
     pc.Run([&] {
         const uint64_t start = pc.Host().Now();
-        while (!KeyPressed()) Delay(1);
+        while (++looks, !KeyPressed()) Delay(1);
         waited_us = pc.Host().Now() - start;
     });
-    EXPECT_GE(waited_us, 50000u);
-    EXPECT_LE(waited_us, 2 * 55000u);
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(waited_us, 1000u);
+}
+
+// A program that looks at the keyboard only between long stretches of work (a shot that takes
+// a fifth of a second) gets each token at its next look, however it looked the time before;
+// the looks of a discard are no such look.
+TEST(KeyScript, TheNextTokenComesAtTheLookAfterALookThatFoundNoKey)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> first_look;
+        int key_presses;  // the KeyPressed calls that find the key at last
+    };
+    const Case cases[] = {
+        {"KeyPressed", [] { KeyPressed(); }, 1},
+        {"the Shift flags", [] { BiosKeyboardFlags(); }, 1},
+        {"a discard", [] { DiscardKeys(); }, 2},
+    };
+    for (const Case& c : cases) {
+        TestMachine pc;
+        Child(pc).Then("a b");
+        int presses = 0;
+        std::string typed;
+        pc.Run([&] {
+            for (int key = 0; key < 2; ++key) {
+                c.first_look();
+                Delay(200);
+                presses = 0;
+                while (++presses, !KeyPressed()) Delay(200);
+                typed += static_cast<char>(ReadKey());
+                EXPECT_EQ(presses, c.key_presses) << c.name << ", key " << key;
+            }
+        });
+        EXPECT_EQ(typed, "ab") << c.name;
+    }
 }
 
 TEST(KeyScript, WaitLetsTicksPassBeforeTheNextKey)

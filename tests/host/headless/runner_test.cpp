@@ -148,9 +148,13 @@ int RunGtn(const std::string& args, std::string& err, const std::string& cwd = "
 TEST(Runner, EachOutputThatCannotBeWrittenEndsTheRunWithItsLineAndCode5)
 {
     Scratch scratch("gtn_runner_lost");
-    // A shot whose file is a folder cannot be written.
+    // A shot whose file is a folder cannot be written: the line names that file.
     fs::create_directories(scratch.dir / "shots" / "menu.png");
+    fs::create_directories(scratch.dir / "txt" / "menu.txt");
+    fs::create_directories(scratch.dir / "attr" / "menu.attr");
     const std::string shots = scratch.At("shots");
+    const std::string txt = scratch.At("txt");
+    const std::string attr = scratch.At("attr");
     struct Case {
         std::string option;
         std::string line;
@@ -163,7 +167,9 @@ TEST(Runner, EachOutputThatCannotBeWrittenEndsTheRunWithItsLineAndCode5)
          "gtn: cannot write /proc/nope/x.wav: No such file or directory\n"},
         {"--wav=/dev/full", "gtn: cannot write /dev/full: No space left on device\n"},
         {"--shots=/proc/nope", "gtn: cannot write /proc/nope: No such file or directory\n"},
-        {"--shots=" + shots, "gtn: cannot write " + shots + "/menu: Is a directory\n"},
+        {"--shots=" + shots, "gtn: cannot write " + shots + "/menu.png: Is a directory\n"},
+        {"--shots=" + txt, "gtn: cannot write " + txt + "/menu.txt: Is a directory\n"},
+        {"--shots=" + attr, "gtn: cannot write " + attr + "/menu.attr: Is a directory\n"},
         {"--frames=/proc/nope", "gtn: cannot write /proc/nope: No such file or directory\n"},
         {"--frames=/dev/full", "gtn: cannot write /dev/full: Not a directory\n"},
         {"--video=/proc/nope/v.png",
@@ -191,6 +197,100 @@ TEST(Runner, AScriptComesFromAFileAndAFileThatCannotBeReadIsABadOption)
     std::ofstream(scratch.At("bad.txt")) << "space\nbogus\x01\n";
     EXPECT_EQ(RunGtn("--headless --keys=@bad.txt", err, scratch.dir.string()), 2);
     EXPECT_EQ(err, "gtn: unknown key token 'bogus\\x01' in 'bad.txt' in --keys (try gtn --help)\n");
+}
+
+// A key file past the stated size is refused in one line; one at the size is read; a UTF-8
+// byte-order mark at the start is skipped.
+TEST(Runner, KeyFilesAreReadUpToTheirSizeAndAByteOrderMarkIsSkipped)
+{
+    Scratch scratch("gtn_runner_key_files");
+    std::string err;
+    std::ofstream(scratch.At("bom.txt")) << "\xEF\xBB\xBFspace shot:title\n";
+    EXPECT_EQ(RunGtn("--headless --keys=@bom.txt --shots=out", err, scratch.dir.string()), 3);
+    EXPECT_EQ(err, "gtn: the key script is used up and the program waits for a key\n");
+    EXPECT_TRUE(fs::exists(scratch.dir / "out" / "title.png"));
+    // The mark counts only at the start.
+    std::ofstream(scratch.At("mid.txt")) << "space \xEF\xBB\xBF\n";
+    EXPECT_EQ(RunGtn("--headless --keys=@mid.txt", err, scratch.dir.string()), 2);
+    EXPECT_EQ(err, "gtn: unknown key token '\\xef\\xbb\\xbf' in 'mid.txt' in --keys (try gtn "
+                   "--help)\n");
+
+    std::string at_limit(host::MaxKeyFileBytes, ' ');
+    at_limit.replace(0, 5, "space");
+    std::ofstream(scratch.At("limit.txt")) << at_limit;
+    EXPECT_EQ(RunGtn("--headless --keys=@limit.txt", err, scratch.dir.string()), 3) << err;
+    std::ofstream(scratch.At("long.txt")) << at_limit << 'q';
+    EXPECT_EQ(RunGtn("--headless --keys=@long.txt", err, scratch.dir.string()), 2);
+    EXPECT_EQ(err, "gtn: 'long.txt' is longer than a key file may be (256 KiB) in --keys (try "
+                   "gtn --help)\n");
+}
+
+TEST(Runner, TwoOutputsOnOneFileEndTheRunBeforeItStartsWithCode2)
+{
+    Scratch scratch("gtn_runner_one_file");
+    std::string err;
+    EXPECT_EQ(RunGtn("--headless --keys=q --trace=f --wav=./f", err, scratch.dir.string()), 2);
+    EXPECT_EQ(err, "gtn: --trace and --wav name one file 'f' (try gtn --help)\n");
+    EXPECT_FALSE(fs::exists(scratch.dir / "f"));
+}
+
+// The trace of a burst: a key line for each key the buffer took, a dropped line for the rest.
+TEST(Runner, ABurstTracesTheKeysTheBufferTookAndDropped)
+{
+    Scratch scratch("gtn_runner_burst");
+    std::string err;
+    EXPECT_EQ(RunGtn("--headless --keys='space burst:40:a' --trace=t.txt", err,
+                     scratch.dir.string()),
+              3);
+    std::ifstream in(scratch.At("t.txt"));
+    std::string line;
+    std::vector<std::string> a_lines;
+    while (std::getline(in, line))
+        if (line.find(" 97 30") != std::string::npos) a_lines.push_back(line.substr(line.find(' ', line.find(' ') + 1) + 1));
+    ASSERT_EQ(a_lines.size(), 40u);
+    for (size_t i = 0; i < a_lines.size(); ++i)
+        EXPECT_EQ(a_lines[i], i < 15 ? "key 97 30" : "dropped 97 30") << i;
+}
+
+// With a Shift key held FIZZLETOP fires on every pass and looks at the keyboard only between
+// shots: each token still comes at its next look, and the script ends the run by its own keys.
+TEST(Runner, AScriptTypedBetweenHeldShiftShotsEndsByItsOwnKeys)
+{
+    Scratch scratch("gtn_runner_shift_shots");
+    const std::string keys = "space 4 space 0 1 right down:rshift space c up:rshift esc";
+    std::string err;
+    EXPECT_EQ(RunGtn("--headless --max-ticks=20000 --trace=a.txt --keys='" + keys +
+                         " esc q q q'",
+                     err, scratch.dir.string()),
+              0)
+        << err;
+    EXPECT_EQ(RunGtn("--headless --max-ticks=20000 --trace=b.txt --keys='" + keys +
+                         " esc q q q'",
+                     err, scratch.dir.string()),
+              0)
+        << err;
+    auto read = [&](const char* name) {
+        std::ifstream in(scratch.At(name));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string trace = read("a.txt");
+    EXPECT_EQ(trace, read("b.txt")) << "a run is repeatable";
+    size_t key_lines = 0;
+    for (size_t at = trace.find(" key "); at != std::string::npos; at = trace.find(" key ", at + 1))
+        ++key_lines;
+    EXPECT_EQ(key_lines, 13u);
+    // Cut after the Shift is let go and Esc typed: the script is used up, not the ticks.
+    EXPECT_EQ(RunGtn("--headless --max-ticks=20000 --keys='" + keys + "'", err,
+                     scratch.dir.string()),
+              3)
+        << err;
+    // Cut while the Shift is held: the game shoots on and waits for keys at each pass, so the
+    // run ends there too.
+    EXPECT_EQ(RunGtn("--headless --max-ticks=20000 --keys='space 4 space 0 1 right down:rshift "
+                     "space'",
+                     err, scratch.dir.string()),
+              3)
+        << err;
 }
 
 TEST(Runner, TimedAndBurstTokensParseAndMalformedOnesAreRefused)

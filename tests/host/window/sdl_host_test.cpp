@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -579,21 +580,14 @@ TEST_F(SdlHostTest, WavIsAsLoudAsTheWindowAtTheSameVolumeAndCone)
     }
 }
 
-TEST_F(SdlHostTest, ToneSoundingAtTheEndFadesOutInAFewMilliseconds)
+// The disk driver's output ends with a tone that fades out: the peaks of its
+// last milliseconds fall away evenly from the tone's level, where a cut would
+// end at full height.
+void ExpectFadedOut(const std::vector<float>& out, int rate)
 {
-    ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
-    const int rate = host_->AudioRateHz();
-    platform::Sound(440);
-    host_->Sleep(300000);
-    platform::ResetMachine(platform::Display::Vga, nullptr);
-    host_.reset();  // the program ends with the tone still sounding
-
-    const std::vector<float> out = AudioOutput();
     const auto loud = [](float v) { return std::fabs(v) > 0.05f; };
     const auto last = std::find_if(out.rbegin(), out.rend(), loud).base();
     ASSERT_GT(last - out.begin(), rate / 10);
-    // The peaks of the last milliseconds fall away evenly from the tone's
-    // level: a cut would end at full height.
     const auto peak_of_ms = [&](int ms_before_end) {
         const auto end = last - static_cast<ptrdiff_t>(ms_before_end) * rate / 1000;
         float peak = 0;
@@ -604,6 +598,17 @@ TEST_F(SdlHostTest, ToneSoundingAtTheEndFadesOutInAFewMilliseconds)
     EXPECT_LT(peak_of_ms(0), 0.3f);
     EXPECT_LT(peak_of_ms(0), peak_of_ms(2));
     EXPECT_LT(peak_of_ms(2), peak_of_ms(5));
+}
+
+TEST_F(SdlHostTest, ToneSoundingAtTheEndFadesOutInAFewMilliseconds)
+{
+    ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
+    const int rate = host_->AudioRateHz();
+    platform::Sound(440);
+    host_->Sleep(300000);
+    platform::ResetMachine(platform::Display::Vga, nullptr);
+    host_.reset();  // the program ends with the tone still sounding
+    ExpectFadedOut(AudioOutput(), rate);
 }
 
 TEST_F(SdlHostTest, AMinimisedWindowStopsThePcAndDropsTheKeysTypedAtIt)
@@ -640,7 +645,7 @@ TEST_F(SdlHostTest, AMinimisedWindowStopsThePcAndDropsTheKeysTypedAtIt)
     EXPECT_EQ(keys[0].ch, 'b');
 }
 
-TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
+TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZeroAndAToneFadingOut)
 {
     const auto close_window = [] {
         SDL_Event quit{};
@@ -649,11 +654,15 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
     };
     const auto terminate = [] { std::raise(SIGTERM); };
     const auto interrupt = [] { std::raise(SIGINT); };
-    for (const auto& end : {+close_window, +terminate, +interrupt}) {
+    const auto hang_up = [] { std::raise(SIGHUP); };  // the terminal was closed
+    for (const auto& end : {+close_window, +terminate, +interrupt, +hang_up}) {
         CloseHost();
         OpenHost();
+        ASSERT_GT(host_->AudioRateHz(), 0) << "no disk audio device";
+        const int rate = host_->AudioRateHz();
         platform::TextMode(platform::CO80);
         platform::Sound(440);
+        host_->Sleep(300000);
         end();
         int code = -1;
         try {
@@ -662,7 +671,28 @@ TEST_F(SdlHostTest, ClosingTheWindowOrASignalEndsTheRunWithCodeZero)
             code = e.code;
         }
         EXPECT_EQ(code, 0);
+        platform::ResetMachine(platform::Display::Vga, nullptr);
+        host_.reset();
+        ExpectFadedOut(AudioOutput(), rate);
     }
+}
+
+TEST_F(SdlHostTest, CtrlAltQEndsTheRunWhileCtrlQAndAltQAreTheProgramsKeys)
+{
+    platform::TextMode(platform::CO80);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT);
+    host_->Poll(Pc(), platform::Wait::ReadKey);
+    EXPECT_EQ(TakeKeys().size(), 2u);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT);
+    bool ended_by_host = false;
+    try {
+        host_->Poll(Pc(), platform::Wait::ReadKey);
+    } catch (const platform::ProgramExit& e) {
+        ended_by_host = e.code == 0 && !e.halted;
+    }
+    EXPECT_TRUE(ended_by_host);
+    EXPECT_TRUE(TakeKeys().empty());
 }
 
 // A round's end reaches the window's journal when the program next looks for a key, with the
@@ -749,6 +779,88 @@ TEST(SdlHostDisplay, NoWindowSystemIsNoDisplayEvenThoughSdlCouldDrawOffscreen)
     }
     platform::ResetMachine(platform::Display::Vga, nullptr);
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// An X server of the test's own, on a display number it chooses itself.
+class OwnXServer {
+   public:
+    OwnXServer()
+    {
+        int fds[2] = {-1, -1};
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                   "800x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number once it listens.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~OwnXServer() { Kill(); }
+    const std::string& Display() const { return display_; }
+    void Kill()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t Pid() const { return pid_; }
+
+   private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(SdlHostDisplay, ALostXConnectionFadesTheToneOutAndEndsWithOneLineAndCodeOne)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    OwnXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string audio_path =
+        testing::TempDir() + "gtn_lost_display_" + std::to_string(getpid()) + ".raw";
+    const pid_t server_pid = server.Pid();
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", server.Display().c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", audio_path.c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            host::Options options;
+            options.scale = 1;
+            options.volume = 100;
+            auto host = host::CreateSdlHost(options);
+            platform::ResetMachine(platform::Display::Vga, host.get());
+            platform::TextMode(platform::CO80);
+            platform::Sound(440);
+            host->Sleep(300000);
+            kill(server_pid, SIGKILL);  // the display goes away mid-tone
+            for (;;) host->Poll(platform::Pc(), platform::Wait::KeyPressed);
+        },
+        ::testing::ExitedWithCode(1),
+        "\ngtn: the connection to the display " + server.Display() + " was lost\n$");
+    server.Kill();
+    std::ifstream in(audio_path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::copy(bytes.begin(), bytes.begin() + samples.size() * sizeof(float),
+              reinterpret_cast<char*>(samples.data()));
+    std::remove(audio_path.c_str());
+    ExpectFadedOut(samples, 48000);
 }
 
 }  // namespace

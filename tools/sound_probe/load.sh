@@ -1,0 +1,15 @@
+#!/bin/bash
+# 27 s of BLIMPOLA shots under 16 busy loops, counting dropouts at the sound server.
+T=$(cd "$(dirname "$0")" && pwd)
+RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here
+export DISPLAY=${DISPLAY:-:130} PULSE_SERVER=unix:$RUN/native
+$T/start_blimpola.sh "$@" || exit 1
+pids=()
+for i in $(seq 16); do (while :; do :; done) & pids+=($!); done
+$T/keysound gaps 27 > $RUN/gaps.out 2> $RUN/gaps.err &
+rec=$!
+for i in $(seq 25); do $T/xprobe key Return 30; sleep 1; done
+wait $rec
+for p in "${pids[@]}"; do kill $p; done
+pactl list sink-inputs | grep -E "Latency"; kill $(cat $RUN/gtn.pid)
+cat $RUN/gaps.out $RUN/gaps.err
