@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
 .PHONY: play test deps build asan install uninstall install-check deb deb-check release clean web \
-        web-serve soak fuzz report-deps
+        web-serve soak fuzz report-deps bench
 
 # The page (make web): Debian's emscripten builds it, Debian's chromium tests it.
 WEB_PACKAGES := emscripten chromium
@@ -22,6 +22,11 @@ test: build $(if $(wildcard build/web/index.html),web)
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# The drawing and recording goals: every row timed beside its yardstick in one run, then the
+# table of ratios and whether each goal is met (the exit status says whether all are).
+bench: build
+	./$(BUILD)/bench/goals_bench $(ARGS)
 
 # A long soak: gtn run over and over for HOURS of real time (0.25 is a quarter of an hour),
 # under PRESET (asan finds the most), random play and players that win rounds; it prints every

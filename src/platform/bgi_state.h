@@ -35,13 +35,24 @@ struct RasterPoint {
     int y = 0;
 };
 
-// A flood fill's working memory: which pixels it has reached, and the runs
-// still to look at. A pixel is reached when its mark equals `generation`, so
-// no fill has to clear the marks of the one before.
+// A place where a flood fill goes on, found next to the run it was painting (the parent):
+// rows and columns count from the clip box's top-left corner.
+struct FillSeed {
+    int x = 0;
+    int y = 0;
+    int parent_y = -2;  // none for the first seed
+    int parent_left = 0;
+    int parent_right = -1;
+};
+
+// A flood fill's working memory: a bit a pixel of the clip box, row by row, 64 pixels a word.
+// `open` holds the pixels that are not border (built for a row when the fill first reaches
+// it), `reached` those the fill has painted; `seeds` the places still to look at.
 struct FillScratch {
-    std::vector<uint8_t> marks;
-    uint8_t generation = 0;
-    std::vector<RasterPoint> seeds;
+    std::vector<uint64_t> open;
+    std::vector<uint64_t> reached;
+    std::vector<uint8_t> row_built;
+    std::vector<FillSeed> seeds;
 };
 
 struct BgiState {

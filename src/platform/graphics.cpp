@@ -199,16 +199,88 @@ int AdvanceUnits(std::string_view text)
     return units;
 }
 
+// The part of an image PutImage combines with the page: `height` rows of `width` bytes.
+struct ImageRows {
+    uint8_t* page;
+    size_t page_stride;
+    const uint8_t* image;
+    size_t image_stride;
+    int width;
+    int height;
+    uint8_t mask;  // the colour bits of the card
+};
+
+// The eight pixels from `dst` combined with the image's from `src` by `op`.
+template <typename Op>
+uint64_t CombineWord(const uint8_t* dst, const uint8_t* src, uint64_t mask8, Op op)
+{
+    uint64_t d = 0;
+    uint64_t v = 0;
+    std::memcpy(&d, dst, 8);
+    std::memcpy(&v, src, 8);
+    return op(d, v) & mask8;
+}
+
+// Combines each row by `op`, eight pixels a word. A row of eight or more ends with the word
+// of its last eight pixels, worked out from the page as it was before the row's other words
+// were stored: where it overlaps them it stores the same values again, so no byte is read or
+// written outside the row. Shorter rows go byte by byte.
+template <typename Op>
+void CombineRows(const ImageRows& r, Op op)
+{
+    const uint64_t mask8 = 0x0101010101010101ull * r.mask;
+    for (int row = 0; row < r.height; ++row) {
+        uint8_t* dst = r.page + static_cast<size_t>(row) * r.page_stride;
+        const uint8_t* src = r.image + static_cast<size_t>(row) * r.image_stride;
+        if (r.width < 8) {
+            for (int i = 0; i < r.width; ++i)
+                dst[i] = static_cast<uint8_t>(op(dst[i], src[i]) & r.mask);
+            continue;
+        }
+        const int last = r.width - 8;
+        const uint64_t tail = CombineWord(dst + last, src + last, mask8, op);
+        for (int i = 0; i < last; i += 8) {
+            const uint64_t word = CombineWord(dst + i, src + i, mask8, op);
+            std::memcpy(dst + i, &word, 8);
+        }
+        std::memcpy(dst + last, &tail, 8);
+    }
+}
+
+// For each byte of glyph bits, the eight pixels it lights as 0xFF bytes, bit 7 leftmost.
+constexpr std::array<uint64_t, 256> MakeGlyphMasks()
+{
+    std::array<uint64_t, 256> masks{};
+    for (size_t bits = 0; bits < 256; ++bits)
+        for (int col = 0; col < 8; ++col)
+            if ((bits & (0x80u >> col)) != 0) masks[bits] |= uint64_t{0xFF} << (8 * col);
+    return masks;
+}
+constexpr std::array<uint64_t, 256> GlyphMasks = MakeGlyphMasks();
+
 void DrawBitmapText(const Surface& s, int left, int top, std::string_view text, uint8_t colour)
 {
     const int size = BitmapSize();
     const int cell = 8 * size;
     const FillPaint paint = MakeFillPaint(FillPatterns[SolidFill], colour);
+    const uint64_t colour8 = 0x0101010101010101ull * colour;
     for (size_t i = 0; i < text.size(); ++i) {
         const int gx = left + static_cast<int>(i) * cell;
         if (gx > s.clip.x2 || gx + cell <= s.clip.x1 || top > s.clip.y2 || top + cell <= s.clip.y1)
             continue;
         const Glyph& glyph = Glyph8x8(static_cast<uint8_t>(text[i]));
+        if (size == 1 && s.clip.Contains(gx, top) && s.clip.Contains(gx + 7, top + 7)) {
+            // A glyph row in one store: its lit pixels take the colour, the others stay.
+            uint8_t* row = s.pixels + static_cast<size_t>(top) * s.width + gx;
+            for (size_t r = 0; r < 8; ++r, row += s.width) {
+                const uint64_t lit = GlyphMasks[glyph[r]];
+                uint64_t pixels = 0;
+                std::memcpy(&pixels, row, 8);
+                pixels = (pixels & ~lit) | (colour8 & lit);
+                std::memcpy(row, &pixels, 8);
+            }
+            continue;
+        }
         for (int row = 0; row < 8; ++row) {
             for (int col = 0; col < 8; ++col) {
                 if ((glyph[static_cast<size_t>(row)] & (0x80 >> col)) == 0) continue;
@@ -450,16 +522,6 @@ int16_t GetY()
 
 // --- Drawing --------------------------------------------------------------
 
-void PutPixel(int16_t x, int16_t y, uint16_t colour)
-{
-    const Surface s = Page();
-    const int sx = ScreenX(x);
-    const int sy = ScreenY(y);
-    if (!s.clip.Contains(sx, sy)) return;
-    s.pixels[static_cast<size_t>(sy) * s.width + sx] = PageColour(colour);
-    ScreenChanged();
-}
-
 uint16_t GetPixel(int16_t x, int16_t y)
 {
     const Video& v = Pc().video;
@@ -602,28 +664,30 @@ void PutImage(int16_t x, int16_t y, const void* bitmap, uint16_t op)
     const int xb = std::min(left + w - 1, s.clip.x2);
     const int ya = std::max(top, s.clip.y1);
     const int yb = std::min(top + h - 1, s.clip.y2);
+    if (xa > xb || ya > yb) {
+        ScreenChanged();
+        return;
+    }
     const uint8_t mask = static_cast<uint8_t>(GetMaxColor());
-    for (int py = ya; py <= yb && xa <= xb; ++py) {
-        const uint8_t* src = in + static_cast<size_t>(py - top) * w + (xa - left);
-        uint8_t* dst = s.pixels + static_cast<size_t>(py) * s.width + xa;
-        const int n = xb - xa + 1;
-        switch (op) {
-            case XORPut:
-                for (int i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>((dst[i] ^ src[i]) & mask);
-                break;
-            case OrPut:
-                for (int i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>((dst[i] | src[i]) & mask);
-                break;
-            case AndPut:
-                for (int i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(dst[i] & src[i] & mask);
-                break;
-            case NotPut:
-                for (int i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(~src[i] & mask);
-                break;
-            default:
-                for (int i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i] & mask);
-                break;
-        }
+    const uint8_t* src = in + static_cast<size_t>(ya - top) * w + (xa - left);
+    uint8_t* dst = s.pixels + static_cast<size_t>(ya) * s.width + xa;
+    const ImageRows rows{dst, static_cast<size_t>(s.width), src, w, xb - xa + 1, yb - ya + 1, mask};
+    switch (op) {
+        case XORPut:
+            CombineRows(rows, [](uint64_t d, uint64_t i) { return d ^ i; });
+            break;
+        case OrPut:
+            CombineRows(rows, [](uint64_t d, uint64_t i) { return d | i; });
+            break;
+        case AndPut:
+            CombineRows(rows, [](uint64_t d, uint64_t i) { return d & i; });
+            break;
+        case NotPut:
+            CombineRows(rows, [](uint64_t, uint64_t i) { return ~i; });
+            break;
+        default:
+            CombineRows(rows, [](uint64_t, uint64_t i) { return i; });
+            break;
     }
     ScreenChanged();
 }

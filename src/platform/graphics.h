@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/bgi_state.h"
+#include "platform/machine.h"
 
 namespace platform {
 
@@ -157,7 +158,33 @@ int16_t GetY();
 // --- Drawing --------------------------------------------------------------
 // Coordinates are relative to the viewport; everything is clipped.
 
-void PutPixel(int16_t x, int16_t y, uint16_t colour);
+// Inline, as games plot many pixels one at a time: the drawing state is read once, straight
+// from the PC.
+inline void PutPixel(int16_t x, int16_t y, uint16_t colour)
+{
+    Machine& m = Pc();
+    const BgiState& g = m.bgi;
+    Video& v = m.video;
+    if (!g.open) return;
+    const int sx = g.viewport.x1 + x;
+    const int sy = g.viewport.y1 + y;
+    // The clip box: the viewport, or with clipping off the whole page.
+    const int x1 = g.viewport.clip ? g.viewport.x1 : 0;
+    const int y1 = g.viewport.clip ? g.viewport.y1 : 0;
+    const int x2 = g.viewport.clip ? g.viewport.x2 : v.width - 1;
+    const int y2 = g.viewport.clip ? g.viewport.y2 : v.height - 1;
+    const bool inside = (static_cast<unsigned>(sx - x1) <= static_cast<unsigned>(x2 - x1)) &
+                        (static_cast<unsigned>(sy - y1) <= static_cast<unsigned>(y2 - y1));
+    // The colour index the page keeps: two bits on CGA; on Hercules any colour but 0 lights it.
+    const bool herc = g.driver == HercMono;
+    // In 32 bits: the page holds fewer than 2^32 pixels, and no widening is needed.
+    if (inside)
+        v.pixels[static_cast<unsigned>(sy) * static_cast<unsigned>(v.width) +
+                 static_cast<unsigned>(sx)] = static_cast<uint8_t>(herc ? colour != 0 : colour & 3);
+    // Counted without a branch: in a loop of calls the compiler then keeps the count in a
+    // register. (The pixels stand after every field PutPixel reads, for the same reason.)
+    v.serial += inside ? 1 : 0;
+}
 // The colour of a page pixel; 0 off the page.
 uint16_t GetPixel(int16_t x, int16_t y);
 // Blanks the whole page and moves the current position to (0, 0).

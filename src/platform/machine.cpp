@@ -6,11 +6,7 @@
 
 namespace platform {
 
-Machine& Pc()
-{
-    static Machine machine;
-    return machine;
-}
+Machine ThePc;
 
 void ResetMachine(Display display, Host* host)
 {

@@ -43,7 +43,11 @@ struct BiosKey {
     uint8_t scan = 0;
 };
 
+// The pixels come last: the compiler then sees that a store into them leaves the fields
+// before them alone, and PutPixel keeps those in registers across a run of calls.
 struct Video {
+    // Bumped on every change a viewer could see, so a host presents only when needed.
+    uint64_t serial = 0;
     VideoKind kind = VideoKind::Text;
     uint8_t text_mode = 3;      // 1 (40x25 colour), 3 (80x25 colour), 7 (80x25 mono)
     bool changed_once = false;  // before the first mode change, text goes to stdout
@@ -54,11 +58,9 @@ struct Video {
     // Graphics page: one colour index per pixel, row by row.
     int width = CgaWidth;
     int height = CgaHeight;
-    std::array<uint8_t, HercWidth * HercHeight> pixels{};
     uint8_t cga_palette = 0;     // 0: green, red, yellow; 1: cyan, magenta, white
     uint8_t cga_background = 0;  // RGBI colour 0..15 shown for colour index 0
-    // Bumped on every change a viewer could see, so a host presents only when needed.
-    uint64_t serial = 0;
+    std::array<uint8_t, HercWidth * HercHeight> pixels{};
 };
 
 struct Console {
@@ -95,20 +97,25 @@ struct Process {
     int live_blocks = 0;
 };
 
+// The graphics state stands before the video memory, for the same reason as in Video.
 struct Machine {
     Display display = Display::Vga;
     Host* host = nullptr;
+    BgiState bgi;
     Video video;
     Console console;
     Keyboard keyboard;
     Speaker speaker;
     Clock clock;
     Process process;
-    BgiState bgi;
 };
 
-// The one PC the system runs on.
-Machine& Pc();
+// The one PC the system runs on, a plain global so that reaching it costs no guard.
+extern Machine ThePc;
+inline Machine& Pc()
+{
+    return ThePc;
+}
 
 // Puts the PC in its power-on state for a display and attaches a host:
 // text mode 3 (7 on a monochrome card), a blank screen, an empty key buffer.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -91,13 +93,26 @@ void ApngWriter::Add(uint64_t micros, const ScreenImage& picture)
     if (holding_ && frame > held_frame_) WriteHeld(frame - held_frame_);
     holding_ = true;
     held_frame_ = frame;
+    // Nearest-pixel scaling: the source column of each canvas column, worked out once a
+    // picture width; a canvas row that shows the same source row as the one above is a copy.
+    if (column_map_width_ != picture.width) {
+        column_map_width_ = picture.width;
+        column_map_.resize(static_cast<size_t>(width_));
+        for (int x = 0; x < width_; ++x)
+            column_map_[static_cast<size_t>(x)] = static_cast<uint32_t>(x * picture.width / width_);
+    }
+    const size_t row_bytes = static_cast<size_t>(width_) * sizeof(uint32_t);
+    size_t last_from_row = SIZE_MAX;
     for (int y = 0; y < height_; ++y) {
+        uint32_t* out = &held_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
         const size_t from_row = static_cast<size_t>(y * picture.height / height_);
-        for (int x = 0; x < width_; ++x) {
-            const size_t from = from_row * static_cast<size_t>(picture.width) +
-                                static_cast<size_t>(x * picture.width / width_);
-            held_[static_cast<size_t>(y * width_ + x)] = picture.pixels[from];
+        if (from_row == last_from_row) {
+            std::memcpy(out, out - width_, row_bytes);
+            continue;
         }
+        last_from_row = from_row;
+        const uint32_t* from = &picture.pixels[from_row * static_cast<size_t>(picture.width)];
+        for (size_t x = 0; x < column_map_.size(); ++x) out[x] = from[column_map_[x]];
     }
 }
 
@@ -108,25 +123,32 @@ void ApngWriter::WriteHeld(uint64_t frames)
     if (frames_written_ == 0) {
         top = 0, bottom = height_ - 1, left = 0, right = width_ - 1;
     } else {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
-                const size_t at = static_cast<size_t>(y * width_ + x);
-                if (held_[at] == shown_[at]) continue;
-                top = std::min(top, y);
-                bottom = y;
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
+        const size_t row_bytes = static_cast<size_t>(width_) * sizeof(uint32_t);
+        for (int y = 0; y < height_; ++y) {
+            const uint32_t* held = &held_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+            const uint32_t* shown = &shown_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+            if (std::memcmp(held, shown, row_bytes) == 0) continue;  // most rows stay as they were
+            top = std::min(top, y);
+            bottom = y;
+            int x = 0;
+            while (held[x] == shown[x]) ++x;
+            left = std::min(left, x);
+            x = width_ - 1;
+            while (held[x] == shown[x]) --x;
+            right = std::max(right, x);
+        }
     }
     // An unchanged picture still needs a frame of its own: one pixel, as it was.
     if (bottom < 0) top = bottom = left = right = 0;
-    shown_ = held_;
     while (frames > 0 && ok_) {
         const uint64_t now = std::min(frames, LongestFrame);
         WriteFrame(left, top, right - left + 1, bottom - top + 1, static_cast<uint16_t>(now));
         frames -= now;
         top = bottom = left = right = 0;
     }
+    // The held picture is now the one shown; the next Add writes every pixel of held_ afresh,
+    // so the two can change places instead of being copied.
+    shown_.swap(held_);
 }
 
 void ApngWriter::WriteFrame(int x, int y, int w, int h, uint16_t frames)

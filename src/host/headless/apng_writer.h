@@ -47,6 +47,8 @@ class ApngWriter {
     uint64_t held_frame_ = 0;      // the frame it starts at
     std::vector<uint32_t> held_;   // its pixels on the canvas
     std::vector<uint32_t> shown_;  // the canvas as the frames written so far leave it
+    std::vector<uint32_t> column_map_;  // the picture column each canvas column shows
+    int column_map_width_ = -1;         // the picture width the map is for
 };
 
 // The canvas for a display's pictures: 720x348 for Hercules, else 640x400,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,8 @@
 
 namespace host {
 namespace {
+
+constexpr size_t TraceBufferBytes = 1 << 16;
 
 uint8_t Bit(platform::Wait why)
 {
@@ -199,8 +202,11 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
         errno = 0;
         trace_.reset(std::fopen(config_.trace_path.c_str(), "w"));
         if (!trace_) Lost(config_.trace_path, std::strerror(errno));
-        // Line by line, so that a file that cannot take them stops the run at its first line.
-        if (trace_) std::setvbuf(trace_.get(), nullptr, _IOLBF, 0);
+        // The host holds the lines and writes them TraceBufferBytes at a time, one system call
+        // each, so the file keeps no buffer of its own. Finish writes the rest; on any other
+        // way out of the run the host's destructor does.
+        if (trace_) std::setvbuf(trace_.get(), nullptr, _IONBF, 0);
+        trace_held_.reserve(TraceBufferBytes + 1024);
     }
     if (!config_.frames_dir.empty() && !lost_) {
         const std::string list = config_.frames_dir + "/frames.txt";
@@ -277,7 +283,10 @@ void HeadlessHost::RenderWavTo(uint64_t host_us)
     }
 }
 
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::~HeadlessHost()
+{
+    WriteTrace();
+}
 
 void HeadlessHost::Append(std::vector<ScriptStep> steps)
 {
@@ -367,9 +376,8 @@ void HeadlessHost::TypeKey(const ScriptStep& step)
     for (uint16_t i = 0; i < step.count; ++i) {
         // A full buffer drops the key, as the PC's did: the trace says which keys it took.
         const bool taken = platform::PushKey(step.key);
-        std::ostringstream line;
-        line << (taken ? "key " : "dropped ") << int(step.key.ch) << ' ' << int(step.key.scan);
-        Trace(line.str());
+        Trace((taken ? "key " : "dropped ") + std::to_string(step.key.ch) + ' ' +
+              std::to_string(step.key.scan));
     }
     last_key_us_ = now_us_;
     ready_ = false;
@@ -519,7 +527,13 @@ void HeadlessHost::SpeakerChanged(uint64_t micros, uint16_t hz)
         RenderWav();
         synth_->Push(pause_.HostUs(micros), hz);
     }
-    Trace(hz == 0 ? std::string("nosound") : "sound " + std::to_string(hz));
+    if (hz == 0) {
+        Trace("nosound");
+    } else {
+        char text[16] = "sound ";
+        const char* end = std::to_chars(text + 6, text + sizeof text, hz).ptr;
+        Trace(std::string_view(text, static_cast<size_t>(end - text)));
+    }
 }
 
 void HeadlessHost::KeysWanted(std::span<const platform::WantedKey> keys)
@@ -570,6 +584,7 @@ int HeadlessHost::Finish(int exit_code)
         if (!wav_->Finish()) Lost(config_.wav_path, wav_->Error());
         wav_.reset();
     }
+    WriteTrace();
     if (trace_) {
         errno = 0;
         const bool failed = std::fflush(trace_.get()) != 0 || std::ferror(trace_.get()) != 0;
@@ -598,14 +613,43 @@ void HeadlessHost::Stop(int code, const std::string& why)
     throw platform::ProgramExit{code};
 }
 
-void HeadlessHost::Trace(const std::string& line)
+void HeadlessHost::Trace(std::string_view line)
 {
     if (!trace_) return;
-    const uint64_t tick = platform::TicksAt(now_us_) % platform::TicksPerDay;
+    // The tick is worked out again only when the time has left the tick of the line before.
+    if (now_us_ < trace_tick_from_us_ || now_us_ >= trace_tick_until_us_) {
+        const uint64_t ticks = platform::TicksAt(now_us_);
+        trace_tick_ = ticks % platform::TicksPerDay;
+        trace_tick_from_us_ = platform::MicrosAtTick(ticks);
+        trace_tick_until_us_ = platform::MicrosAtTick(ticks + 1);
+    }
+    // "MICROS TICK LINE", made up by hand at the end of the held text: no format to parse.
+    constexpr size_t Digits = 20;  // the most a 64-bit number has
+    const size_t at = trace_held_.size();
+    trace_held_.resize(at + 2 * Digits + 3 + line.size());
+    char* const start = trace_held_.data() + at;
+    char* end = std::to_chars(start, start + Digits, now_us_).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, end + Digits, trace_tick_).ptr;
+    *end++ = ' ';
+    for (char ch : line) *end++ = ch;  // a few letters and digits: no call for them
+    *end++ = '\n';
+    trace_held_.resize(at + static_cast<size_t>(end - start));
+    // The first line goes to the file at once, so that a file that cannot take the trace
+    // stops the run there; the others go a buffer at a time.
+    const bool first = !trace_started_;
+    trace_started_ = true;
+    if (first || trace_held_.size() >= TraceBufferBytes) WriteTrace();
+}
+
+void HeadlessHost::WriteTrace()
+{
+    if (!trace_ || trace_held_.empty()) return;
     errno = 0;
-    if (std::fprintf(trace_.get(), "%llu %llu %s\n", static_cast<unsigned long long>(now_us_),
-                     static_cast<unsigned long long>(tick), line.c_str()) < 0 ||
-        std::ferror(trace_.get()) != 0) {
+    const bool written =
+        std::fwrite(trace_held_.data(), 1, trace_held_.size(), trace_.get()) == trace_held_.size();
+    trace_held_.clear();
+    if (!written || std::ferror(trace_.get()) != 0) {
         Lost(config_.trace_path, errno != 0 ? std::strerror(errno) : "write error");
         trace_.reset();
     }

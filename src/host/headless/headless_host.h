@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/headless/apng_writer.h"
@@ -149,7 +150,9 @@ class HeadlessHost : public platform::Host {
     void Lost(const std::string& path, const std::string& reason);
     bool WasLost(const std::string& path) const;
     [[noreturn]] void Stop(int code, const std::string& why);
-    void Trace(const std::string& line);
+    void Trace(std::string_view line);
+    // Writes the held trace lines to the file.
+    void WriteTrace();
 
     HeadlessConfig config_;
     std::deque<ScriptStep> script_;
@@ -170,6 +173,11 @@ class HeadlessHost : public platform::Host {
     uint64_t speaker_changes_ = 0;
     Pause pause_;  // the hidden stretches: the WAV runs on through them, the PC does not
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
+    bool trace_started_ = false;    // the first line has gone to the file
+    std::vector<char> trace_held_;  // lines not yet written
+    uint64_t trace_tick_ = 0;       // the BIOS tick of the times trace_tick_from_us_ ..
+    uint64_t trace_tick_from_us_ = 1;
+    uint64_t trace_tick_until_us_ = 0;  // .. (not including) this one
     PresentSchedule schedule_;
     std::vector<FrameSink> frame_sinks_;
     uint32_t frames_written_ = 0;

@@ -7,8 +7,8 @@
 
 namespace host {
 
-// Writes an image as an 8-bit RGB PNG (RGBA when the image has alpha); false when the file cannot
-// be written.
+// Writes an image as a PNG: with a palette of 1, 2, 4 or 8 bits a pixel when it has at most 256
+// colours, else 8-bit RGB (RGBA when the image has alpha); false when the file cannot be written.
 bool WritePng(const ScreenImage& image, const std::string& path);
 
 }  // namespace host

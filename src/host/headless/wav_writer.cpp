@@ -1,8 +1,12 @@
 // A mono 16-bit PCM WAV file: the RIFF header, then the samples, the sizes filled in at the end.
 #include "host/headless/wav_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host {
 namespace {
@@ -18,6 +22,38 @@ void Put16(uint8_t* at, uint16_t v)
     at[1] = static_cast<uint8_t>(v >> 8);
 }
 
+// One sample in -1..1 to 16-bit PCM: clamped, times 32767, rounded towards zero.
+inline int16_t Pcm(float s)
+{
+    const float clamped = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
+    return static_cast<int16_t>(clamped * 32767.0f);
+}
+
+// Samples to little-endian 16-bit PCM, a block at a time; with SSE2 four at once: max(-1, s)
+// and min(1, s) are the two clamps as Pcm makes them.
+void ConvertSamples(const float* samples, size_t count, uint8_t* out)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file's byte order is the host's");
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 low = _mm_set1_ps(-1.0f);
+    const __m128 high = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        auto convert = [&](const float* p) {
+            const __m128 clamped = _mm_min_ps(high, _mm_max_ps(low, _mm_loadu_ps(p)));
+            return _mm_cvttps_epi32(_mm_mul_ps(clamped, scale));
+        };
+        const __m128i pcm = _mm_packs_epi32(convert(samples + i), convert(samples + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), pcm);
+    }
+#endif
+    for (; i < count; ++i) {
+        const int16_t v = Pcm(samples[i]);
+        std::memcpy(out + 2 * i, &v, 2);
+    }
+}
+
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path, int rate_hz, uint64_t limit_bytes)
@@ -29,7 +65,7 @@ WavWriter::WavWriter(const std::string& path, int rate_hz, uint64_t limit_bytes)
         Fail();
         return;
     }
-    buffer_.reserve(BufferSamples * 2);
+    buffer_.resize(BufferSamples * 2);
     WriteHeader(0);
 }
 
@@ -62,29 +98,30 @@ void WavWriter::WriteHeader(uint32_t data_bytes)
 void WavWriter::Write(const float* samples, size_t count)
 {
     if (!Ok()) return;
-    for (size_t i = 0; i < count; ++i) {
+    while (count > 0) {
         if (samples_ == limit_samples_) {
             full_ = true;
             break;
         }
-        const float s = samples[i];
-        const float clamped = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-        const auto v = static_cast<uint16_t>(static_cast<int16_t>(clamped * 32767.0f));
-        buffer_.push_back(static_cast<uint8_t>(v & 0xFF));
-        buffer_.push_back(static_cast<uint8_t>(v >> 8));
-        ++samples_;
-        if (buffer_.size() / 2 > peak_buffered_) peak_buffered_ = buffer_.size() / 2;
-        if (buffer_.size() == BufferSamples * 2) Flush();
+        const size_t room = BufferSamples - buffered_;
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>({count, room, limit_samples_ - samples_}));
+        ConvertSamples(samples, n, buffer_.data() + 2 * buffered_);
+        buffered_ += n;
+        samples += n;
+        count -= n;
+        samples_ += n;
+        peak_buffered_ = std::max(peak_buffered_, buffered_);
+        if (buffered_ == BufferSamples) Flush();
     }
 }
 
 void WavWriter::Flush()
 {
     errno = 0;
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size())
+    if (buffered_ != 0 && std::fwrite(buffer_.data(), 2, buffered_, file_.get()) != buffered_)
         Fail();
-    buffer_.clear();
+    buffered_ = 0;
 }
 
 bool WavWriter::Finish()

@@ -43,8 +43,9 @@ class WavWriter {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
     int rate_hz_ = 0;
     uint64_t limit_samples_ = 0;
-    uint64_t samples_ = 0;  // accepted so far, held ones included
-    std::vector<uint8_t> buffer_;
+    uint64_t samples_ = 0;         // accepted so far, held ones included
+    std::vector<uint8_t> buffer_;  // room for BufferSamples, as bytes of the file
+    size_t buffered_ = 0;          // samples held in it
     size_t peak_buffered_ = 0;
     bool full_ = false;
     std::string error_;

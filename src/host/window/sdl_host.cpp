@@ -446,10 +446,18 @@ bool SdlHost::OpenDisplay(std::string& error)
         scale =
             std::max(1, std::min(usable.w * 9 / 10 / BaseWidth, usable.h * 9 / 10 / BaseHeight));
     }
+    windowed_w_ = BaseWidth * scale;
+    windowed_h_ = BaseHeight * scale;
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_w_, windowed_h_};
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               BaseWidth * scale, BaseHeight * scale, flags);
+    if (fullscreen_) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // A kiosk's X session may have no window manager to make the window full screen; the
+        // window then keeps the size it was made with while SDL draws for the whole desktop,
+        // and the picture is cut. Made the desktop's size, it fills the screen either way.
+        SDL_GetDisplayBounds(0, &place);
+    }
+    window_ = SDL_CreateWindow(WindowTitle, place.x, place.y, place.w, place.h, flags);
     if (window_ == nullptr) {
         error = std::string("no display can be opened (") + SDL_GetError() + ")";
         return false;
@@ -746,6 +754,11 @@ void SdlHost::ToggleFullscreen()
 {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen_) {
+        // A window that started full screen has the desktop's size to come back to.
+        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     redraw_ = true;
 }
 

@@ -153,6 +153,8 @@ class SdlHost : public platform::Host {
     int volume_ = 0;
     bool cone_ = false;
     int scale_ = 0;
+    int windowed_w_ = 0;  // the window's size out of full screen
+    int windowed_h_ = 0;
     bool fullscreen_ = false;
     std::chrono::steady_clock::time_point start_;
     Pause pause_;
