@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands: `make play` and `make test`. Both install what a fresh Debian machine lacks.
 PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 $(if $(shell command -v npm),,npm)
 PRESET ?= default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Processor time to render one second of speaker sound, in sound-card-sized blocks.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing and recording goals: each operation timed beside its yardstick in one run (a
 // memset of the page, a plain loop, or today's routine from bench/baseline), and the table of
 // ratios printed at the end with whether each goal is met.

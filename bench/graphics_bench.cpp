@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timings of the graphics library's hot paths: flood fill, XOR puts, circles and stroked text.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's write at a round's end, on a journal of 100,000 rounds: it must stay well
 // under a frame (16 ms), since the child waits on it.
 #include <benchmark/benchmark.h>

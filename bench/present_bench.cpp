@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time to turn one 320x200 CGA picture into the window's pixels: converted and sharply scaled.
 #include <benchmark/benchmark.h>
 

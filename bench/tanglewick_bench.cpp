@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What TANGLEWICK's wipe costs to draw, apart from its pacing: the pixels of the upper play area
 // cleared one by one, with the pauses between rows passing on virtual time.
 #include <benchmark/benchmark.h>

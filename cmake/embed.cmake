@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUTPUT, a C++ source that holds each of FILES as a std::string_view named by NAMES,
 # in namespace host::embedded: the report's page, its chart library and the journal's schema
 # travel inside the program, so nothing is read from disk at run time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the key-script parser and the machine-option parser take any bytes,
 // refuse what is malformed with one printable line, and never crash.
 #include <cstddef>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make install PREFIX=~/.local` as a Debian user meets it, in a scratch home made from
 # /etc/skel: after a new login `gtn` is on the PATH, the menu entry's Exec starts the program,
 # and `make uninstall` leaves the prefix as it was. Any earlier install's lists are kept aside.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package as a school's administrator would meet it: what it holds, its
 # desktop entry, its manual page, lintian's verdict, and the program run from an unpacked copy.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks each file of the release folder as a school would take it: the checksums, the Debian
 # package installed into a scratch root and removed again, the RPM's files and licence and its
 # program run, the page's zip unpacked and its single file opened from file:// in headless

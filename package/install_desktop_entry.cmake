@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the desktop entry with the program's full path in Exec, so the menu starts it from
 # whatever prefix it was installed into, on the PATH or not.
 set(exec "${CMAKE_INSTALL_PREFIX}/${gtn_program_dir}/gtn")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs first at install time, for the prefix given then: where the program goes, and which of
 # the folders the install needs are not there yet, so that `make uninstall` can take away
 # exactly what `make install` made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the suite's icon as PNGs: at the sizes desktop menus use, DIR/NxN/NAME.png, or, with
 // --page, at the sizes an installed web page wants, DIR/icon-N.png.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills the manual page's template with what --help says: the usage line and the machine options.
 #include <fstream>
 #include <iostream>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make release`: dist/ with what a school copies: the Debian package, the RPM, the page as one
 # zip (the folder to serve, the single file to open from a share or a USB stick, START-HERE.html),
 # the source as a tarball of the commit checked out, and SHA256SUMS of them all.

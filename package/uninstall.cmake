@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make uninstall`: removes the files the last `make install` wrote (CMake's install manifest)
 # and then the folders it made, if they are empty.
 cmake_minimum_required(VERSION 3.20)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's report: from the journal's rows, per player, the rounds and their share won by
 // day and game, mistakes and round lengths over time by game and level, the levels reached and
 // the last sitting's rounds. Every text goes into the page as text, never as markup.

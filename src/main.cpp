@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gtn: machine options, then a host, then the program on the emulated PC, then its exit code.
 #include <csignal>
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searches for the colour-safe view's colours: the CGA inks and the games' backgrounds moved as
 // little as they must so that every pair the games put on each other stays apart (CIEDE2000)
 // for normal vision and under protanopia, deuteranopia and tritanopia. Prints the table for

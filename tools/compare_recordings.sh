@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each game on CGA and Hercules through two gtn binaries with the same key scripts and
 # compares what they record: every frame's and shot's decoded pixels, the frame list, the trace,
 # the WAV and the video. Usage: compare_recordings.sh OLD_GTN NEW_GTN PNG_DIGEST WORK_DIR [TOKENS]

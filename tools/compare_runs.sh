@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays a scripted round of each of the six games with two gtn binaries and compares every
 # presented frame and the traces byte for byte; exits 1 naming the first difference.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints each PNG's size and a digest of its decoded pixels, to compare pictures however encoded.
 #include <png.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a PNG as a person with a colour vision deficiency would see it, to look at a capture
 // through their eyes: simulate_vision IN.png OUT.png protanopia|deuteranopia|tritanopia
 #include <png.h>

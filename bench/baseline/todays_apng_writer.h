@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The APNG writer as it was before it was rebuilt for speed: a division per canvas pixel.
 #pragma once
 

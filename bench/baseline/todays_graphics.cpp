@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing routines as they were before they were rebuilt for speed, kept unchanged.
 #include "todays_graphics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording routines as they were before they were rebuilt for speed, kept unchanged.
 #include "todays_recording.h"
 

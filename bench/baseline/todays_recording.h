@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording routines as they were before they were rebuilt for speed: the --frames PNG
 // writer and the WAV writer's sample conversion, timed against the new ones in the benchmarks.
 #pragma once

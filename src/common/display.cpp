@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's display globals, and opening graphics with the game palette.
 #include "common/display.h"
 

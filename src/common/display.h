@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's display globals and colour roles, and the graphics set-up every screen uses.
 #pragma once
 

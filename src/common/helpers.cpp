@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waits, sounds, graphics strips, the text frame, the wrapping step and the small sorts.
 #include "common/helpers.h"
 

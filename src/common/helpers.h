@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small operations the shell and every game share: waits, sounds, panels, frames, sorts.
 #pragma once
 

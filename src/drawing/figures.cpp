@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of the scenes, drawn from point lists, circles and ellipses and filled by flood fill.
 #include "drawing/figures.h"
 

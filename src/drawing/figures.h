@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recurring figures of the scenes: gun, discs, creature, dart, parachutist, tree, jug, cup,
 // train.
 #pragma once

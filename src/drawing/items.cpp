@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shapes, pip faces and numbers, drawn with lines, arcs and flood fills.
 #include "drawing/items.h"
 

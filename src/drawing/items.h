@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The items the games play with: filled shapes, pip faces and numbers, each drawn at a centre.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capturing and releasing the sprites of a round.
 #include "drawing/sprites.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprites: boxes of the screen captured into images once a round, then moved with PutImage.
 #pragma once
 

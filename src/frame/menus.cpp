@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game entries: one menu mechanism driven by a table of screens and a table of games.
 #include "frame/menus.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six game entries: each game's opening and settings menus, and the way into play and back.
 #pragma once
 

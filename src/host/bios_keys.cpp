@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The US keyboard's scan codes and the BIOS pairs that keys with modifiers give.
 #include "host/bios_keys.h"
 

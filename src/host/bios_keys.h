@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PC keys as the BIOS reports them: (character, scan code) pairs for both hosts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour vision deficiency simulation (Machado, Oliveira and Fernandes 2009) and CIEDE2000.
 #include "host/colour_vision.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How colours look to people with colour vision deficiencies, and how far apart two colours
 // look: the measure the colour-safe view is chosen and checked by.
 #pragma once

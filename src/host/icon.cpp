@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's icon: a few shapes in the CGA's colours, smoothed by sampling each pixel 4x4.
 #include "host/icon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's icon, drawn at any size: for the window and for the desktop's menus.
 #pragma once
 

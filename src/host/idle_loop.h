@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a waiting program may sleep: once it has gone round its polling loop with nothing new.
 #pragma once
 

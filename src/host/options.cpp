@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parses the machine options; whatever does not begin with "--" belongs to the system.
 #include "host/options.h"
 

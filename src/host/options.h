@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine options: everything on the command line that begins with "--".
 #pragma once
 

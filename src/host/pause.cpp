@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pause while nobody looks: the hidden stretches kept out of the PC's clock.
 #include "host/pause.h"
 

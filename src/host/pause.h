@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulated PC held still while nobody looks: its clock stopped, its speaker cut, then resumed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display's refreshes, and which moments of the run show a new picture.
 #include "host/present_schedule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the screen is shown: one schedule of display refreshes that every host presents by.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result names, scoring and the JSON of the rounds' rows, for the native journal and the page's.
 #include "host/round_text.h"
 

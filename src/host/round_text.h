@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rounds' reports as the journals keep them: result names, scoring, and JSON for the page.
 #pragma once
 

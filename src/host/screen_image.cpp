@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the emulated screen into RGB pixels.
 #include "host/screen_image.h"
 

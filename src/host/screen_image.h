@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen as the display card shows it, turned into RGB pixels: shared by both hosts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the speaker's timeline a steady lag behind the program while a sound card asks for samples
 // on its own clock.
 #include "host/speaker_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker on a sound card: the synthesizer kept a steady lag behind the program, whatever the
 // card's clock, and the sound server's queue as short as the machine allows.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the speaker's square wave from band-limited steps, so it neither aliases nor clicks.
 #include "host/speaker_synth.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC speaker as sound: a band-limited square wave rendered from time-stamped tone changes.
 #pragma once
 

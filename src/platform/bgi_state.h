@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics library's state: drawing colour, styles, viewport, text settings.
 #pragma once
 

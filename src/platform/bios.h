@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS data the program reads directly, and direct writes to text screen memory.
 #pragma once
 

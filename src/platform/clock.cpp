@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS tick count, the time of day it stands for, and the clock-seeded random generator.
 #include "platform/bios.h"
 #include "platform/machine.h"

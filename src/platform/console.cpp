@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text windows, the cursor and writing, in text modes and on the graphics page.
 #include "platform/console.h"
 

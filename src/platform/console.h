@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text screens, keys, the speaker and delays, as the program's console services give them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics library on the emulated page: set-up, drawing state, drawing, images and text.
 #include "platform/graphics.h"
 

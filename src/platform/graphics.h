@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BGI-style graphics library: the CGA and Hercules drivers, drawing, images and text on the
 // page.
 #pragma once

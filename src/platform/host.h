@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the emulated machine needs from the real one. One host per run.
 #pragma once
 

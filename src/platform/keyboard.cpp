@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS key buffer: KeyPressed, ReadKey with its extended-key pairs, the shift flags.
 #include "platform/keyboard.h"
 

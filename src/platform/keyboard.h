@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS key buffer as the hosts fill it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one emulated PC, its power-on state and its video mode switch.
 #include "platform/machine.h"
 

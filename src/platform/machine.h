@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulated PC's state: video memory, keyboard buffer, speaker, clock and process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process services: the command line, Halt, UpCase and the counted heap blocks.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines, ellipses, arcs, boxes and the flood fill, on a page of colour indices.
 #include "platform/raster.h"
 

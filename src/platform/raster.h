@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rasteriser under the graphics library: lines, ellipses, arcs, boxes and flood fill on a page.
 #pragma once
 

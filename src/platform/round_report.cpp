@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rounds' results kept until the program next waits for a key, then handed to the host.
 #include "platform/round_report.h"
 

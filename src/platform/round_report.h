@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rounds' results on their way out to the host: the game being played, each round's end
 // and each score record shown. Nothing of it reaches the screen, the speaker or the keys.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC speaker on PIT channel 2: Sound, NoSound and Delay.
 #include "platform/bios.h"
 #include "platform/console.h"

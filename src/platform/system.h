@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process services: parameters, exit, random numbers, heap blocks.
 #pragma once
 

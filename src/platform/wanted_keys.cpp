@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wanted-key channel from the program to the host.
 #include "platform/wanted_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys the screen in front of the child takes, and what each does: the program tells the host.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score record: round bookkeeping, the score header, the record screen and the reward tunes.
 #include "score/score.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score record of the scoring games: how many rounds they play and how many were won.
 //
 // How a play operation uses it (GRUMBLINS shown; FIZZLETOP and DEEPWALLOW alike):

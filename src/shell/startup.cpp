@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the command line, the cycle of title screen, program menu and games, the farewell.
 #include "shell/startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program from start-up to the farewell: display check, command line, the main cycle.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title screen: the three words among balls, parachutes and a jumbled train, the emphasis
 // moving.
 #include "shell/title.h"

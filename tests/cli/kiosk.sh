@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kiosk mode, headless: Q at the title and at the program menu bring the title back, the program
 # goes on after it, and the ways out the README names (the window's close, Ctrl+Alt+Q) end it.
 gtn=$1

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without a window system: the texts written before the first video mode change still come
 # out, with exit code 0; a run that needs a window says so in one line and exits 1.
 gtn=$1

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where ALSA finds no sound card, the window still opens and the speaker plays silently, with
 # none of the sound library's complaints on standard error; SIGTERM then ends the run with 0.
 gtn=$1

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The settings files as gtn meets them: the user's file under $XDG_CONFIG_HOME (or ~/.config),
 # --settings saying what is in force and where from, and a bad line costing one line of
 # standard error while the window still starts with the other settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared helpers: tick waits, the sounds, the graphics strips, the text frame, wrapping, sorts.
 #include "common/helpers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the drawing tests share: graphics opened as a game opens them, and looking at the page.
 #pragma once
 

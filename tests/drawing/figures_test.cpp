@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures as a person checks them: filled, inside the box of their points, colours as they end.
 #include "drawing/figures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Items as a person checks them: pip places and order, polygon corners, flattened squares, numbers.
 #include "drawing/items.h"
 

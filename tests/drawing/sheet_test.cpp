@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sheet of every item and figure at two sizes on each display: each stays in its cell.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game entries: every opening and settings menu, their keys, and what reaches play.
 #include "frame/menus.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helpers for the text-mode menus: snapshots of the screen, and a framed screen compared
 // row by row, text and attributes, with what it should show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DEEPWALLOW played as a child plays it: steering, firing, reading the zones, looking, listening.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FIZZLETOP played as a child plays it: aiming at the star on show, answering, holding Shift.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GRUMBLINS played as a child plays it: aiming from the round's numbers, listening, looking.
 #include <gtest/gtest.h>
 

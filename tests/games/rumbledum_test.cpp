@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RUMBLEDUM played as a child plays it: reading the train, turning its front round, listening.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TANGLEWICK played as a child plays it: aiming from the round's values, listening, looking.
 #include <gtest/gtest.h>
 

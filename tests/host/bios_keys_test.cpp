@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keypad's BIOS pairs, and the PC's own repeat of a held key counted in virtual time.
 #include "host/bios_keys.h"
 

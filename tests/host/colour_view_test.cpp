@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour-safe view: every pair of colours the games put on each other stays apart for
 // normal vision and under the three common colour vision deficiencies.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's icon: a tile with see-through corners, the yellow ball and its pips inside.
 #include "host/icon.h"
 

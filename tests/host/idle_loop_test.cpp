@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a waiting program's host sleeps: once a round of its polling loop with nothing new.
 #include "host/idle_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine options: what is ours, what is the system's, and what is refused.
 #include "host/options.h"
 

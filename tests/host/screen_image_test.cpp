@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text screens in each display card's own character cells, as the window and the shots show them.
 #include "host/screen_image.h"
 

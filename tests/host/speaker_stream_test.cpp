@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's stream on simulated sound cards: late, in bursts, with a large buffer, a clock off
 // ours, asleep.
 #include "host/speaker_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's sound: pitch, timing, band limit, volume and the cone filter.
 #include "host/speaker_synth.h"
 

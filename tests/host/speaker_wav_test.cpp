@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker as the runner's WAV records it: the breaks of a tune's repeated notes.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file of src/ includes a folder above its own, one game includes another, or a
 # host's file sits in the wrong host folder.
 # The floors, ground first: a folder may include only itself and the folders before it.

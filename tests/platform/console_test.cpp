@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text console: windows, the cursor, wrapping and scrolling, direct screen writes.
 #include "platform/console.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the 8x8 code page 437 font: what is drawn, spacing, and box lines that join.
 #include "platform/fonts/font8x8.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the 8x14 and 8x16 code page 437 fonts: the same characters as the 8x8 one, on one
 // baseline, with box lines that join the neighbouring cells.
 #include <gtest/gtest.h>

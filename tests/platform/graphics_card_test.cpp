@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test cards of the graphics library on CGA palette 0, palette 1 and Hercules, captured as PNG.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the graphics tests share: a PC with graphics open on one display.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics library: set-up and errors, exact pixels, and the properties the drawings rely on.
 #include "platform/graphics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Graphics text: both fonts' sizes, the stroked font's letters, justification and the current
 // position.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, the tick count, random numbers and the speaker, as the program sees them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rebuilt drawing routines against today's, kept in bench/baseline: thousands of random
 // pages, shapes, clip windows, viewports and patterns on CGA and Hercules, the same pixels out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score record of the three scoring games: the rounds, the header, the record and the tunes.
 #include "score/score.h"
 

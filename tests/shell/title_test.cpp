@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title screen as a child sees it: the train, parachutes, balls, the moving word, and its keys.
 #include "shell/title.h"
 

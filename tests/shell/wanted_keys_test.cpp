@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys each screen tells the host it takes, as the trace records them: the title, the
 // program menu, every menu of the six games and every game.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak: gtn run headless over and over with key scripts, each run checked.
 //
 // gtn_soak --gtn=PATH [--seed=S] [--runs=N | --hours=H] [--max-hours=V] [--work=DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak's parts: key scripts that know what each token reaches, the plans of a run, the
 // runs of gtn and what their traces say, and the players that win rounds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak's key scripts: the menus walked by what each screen accepts, and random play.
 #include <sstream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak's players: each wins (or on purpose loses) rounds of its game by replaying the run so
 // far with every candidate move and keeping the one whose sounds say it did what was wanted.
 // Runs are repeatable, so the move found by a replay does the same in the run itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A gtn whose script stops being typed: one key, then two virtual hours to --max-ticks.
 for arg in "$@"; do
   case "$arg" in --trace=*) trace="${arg#--trace=}" ;; esac

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of the shared game cases in test reports.
 #include "support/game_cases.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cases the game tests share: a display with a play type and range, and a range's values.
 #pragma once
 

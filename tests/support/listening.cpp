@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tones in clock ticks, and the speaker spy.
 #include "support/listening.h"
 

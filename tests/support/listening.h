@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a child hears and sees while the program runs on: tones counted in clock ticks, and a
 // look at the machine each time the speaker changes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A look without a key, and a captured image on the screen.
 #include "support/looking.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a child sees while the game waits: a look without a key, and a captured image in place.
 #pragma once
 

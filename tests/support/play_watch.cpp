@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching a game play: looks, pixels and images, tones after a shot, and the spying host.
 #include "support/play_watch.h"
 

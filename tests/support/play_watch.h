@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching a game play: the play area's pixels and images, the tones after a shot's blips, and a
 // host that lets a test look at the screen in the middle of an animation.
 #pragma once

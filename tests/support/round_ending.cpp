@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A round played to one of its endings.
 #include "support/round_ending.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A round played to one of its endings, to count the heap blocks it holds and leaves behind.
 #pragma once
 

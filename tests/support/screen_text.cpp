@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading default-font text off the graphics page, glyph by glyph.
 #include "support/screen_text.h"
 

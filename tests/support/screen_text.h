@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text read back off the graphics page, as a child reads the strips and the score record.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless test machine and the scripted child.
 #include "support/test_machine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test machine: a headless PC with virtual time, and the child who types at it.
 #pragma once
 

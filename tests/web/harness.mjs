@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the page's tests share: the browser, the served page, the checks, waits and canvas reads.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, statSync } from 'node:fs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's journal in headless Chromium: two rounds played, the page reloaded, the Progress
 // report lists both; the link only outside a round; the CSV and the journal file downloaded; a
 // player forgotten; a damaged stored journal kept aside. No console error, no request elsewhere.

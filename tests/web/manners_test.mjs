@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's manners in headless Chromium: the browser keeps its own keys, Esc in full screen,
 // the pause while hidden, the farewell that goes on blinking, a bad address parameter, the cost.
 // node manners_test.mjs PAGE_DIR GTN   (GTN: the headless runner, for the reference captures)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page in headless Chromium: keys reach the program, the canvas shows what the headless
 // runner captures, tones reach the audio graph, the browser's own keys stay out, no errors.
 // node page_test.mjs PAGE_DIR GTN   (GTN: the headless runner, for the reference captures)

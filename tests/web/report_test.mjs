@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gtn --report in headless Chromium, opened from file://: no request leaves the file, no console
 // error, every chart drawn, the figures those of the journal, the names shown as text; and the
 // CSV read back equal to the journal's rows.

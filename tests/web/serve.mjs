@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A static file server on localhost for the page (make web-serve) and its test.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';

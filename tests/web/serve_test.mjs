@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's server (make web-serve) refuses a bad escape and anything outside the page's folder.
 // node serve_test.mjs
 import { request } from 'node:http';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The release's single-file page, opened from file:// as from a share or a USB stick: it loads
 // nothing beside itself, shows the title screen, goes on to the program menu with Space, and
 // logs no error. Usage: node single_file_test.mjs PAGE.html

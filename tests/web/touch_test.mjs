@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page on a phone and on a tablet, in headless Chromium with touch: each screen's buttons,
 // played with taps alone; the page's manifest and icons; the page started again with no network;
 // the page opened from a file, as before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cursor: warp the pointer to (x,y) [if given] and print whether the cursor image there is blank.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>

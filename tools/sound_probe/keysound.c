@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keysound: press a key N times in the X window (XTest) and time, for each press, the first loud
 // sample recorded from a PulseAudio source (a null sink's monitor), on the monotonic clock.
 // Also: `gaps SECONDS`: record and count dropouts (abrupt cuts to exact silence inside sound).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # 27 s of BLIMPOLA shots under 16 busy loops, counting dropouts at the sound server.
 T=$(cd "$(dirname "$0")" && pwd)
 RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here

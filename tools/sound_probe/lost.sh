@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 T=$(cd "$(dirname "$0")" && pwd)
 RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here
 export DISPLAY=${DISPLAY:-:130} PULSE_SERVER=unix:$RUN/native

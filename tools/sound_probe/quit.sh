@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Quit mid-tone by close, TERM, INT, HUP; prints ms from the request to the exit, and the code.
 T=$(cd "$(dirname "$0")" && pwd)
 RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts gtn in the window on :130 with the private sound server and goes into BLIMPOLA.
 export DISPLAY=${DISPLAY:-:130} PULSE_SERVER=unix:$RUN/native
 T=$(cd "$(dirname "$0")" && pwd)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLIMPOLA play: the round, the key loop, firing at the targets and the won round.
 #include "games/blimpola/play.h"
 

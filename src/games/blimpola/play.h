@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLIMPOLA play: rounds of matching the gun's item to the item on a ball, until Esc.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLIMPOLA's night landscape: the targets, the gun and its items, the sprites and the animations.
 #include "games/blimpola/scene.h"
 

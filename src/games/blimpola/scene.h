@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLIMPOLA's night landscape: the round's state, its nineteen sprites and the three animations.
 #pragma once
 

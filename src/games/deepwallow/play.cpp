@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DEEPWALLOW play: the round, the key loop, the torpedoes and the end of a round.
 #include "games/deepwallow/play.h"
 

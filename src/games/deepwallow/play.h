@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DEEPWALLOW play: finding the secret ship with less and greater clues.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DEEPWALLOW's sea and sky: ships, submarine, chests, the zones, the torpedo and the parade.
 #include "games/deepwallow/scene.h"
 

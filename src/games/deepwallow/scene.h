@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DEEPWALLOW's sea and sky: the round's state, its sprites, the figures and the animations.
 #pragma once
 

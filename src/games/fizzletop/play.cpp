@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FIZZLETOP play: the round, the play loop with its countdown, the keys and the Shift keys.
 #include "games/fizzletop/play.h"
 

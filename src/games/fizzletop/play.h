@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FIZZLETOP play: sorting stars as less or greater than the reference.
 #pragma once
 

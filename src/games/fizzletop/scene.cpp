@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FIZZLETOP's hill of stars: the stars, the zones, the hill and its ovals, the shot and the
 // flights.
 #include "games/fizzletop/scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FIZZLETOP's hill of stars: the round's state, its twelve sprites, the zones and the flights.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GRUMBLINS play: the rounds, the loop that steps the invaders and takes keys, firing, the win.
 #include "games/grumblins/play.h"
 

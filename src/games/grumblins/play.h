@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GRUMBLINS play: shooting the invaders smallest first, before one of them lands.
 #pragma once
 

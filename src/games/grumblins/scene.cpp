@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GRUMBLINS's field: the invaders, the jug and its shot, the trees, the number stack, the flight.
 #include "games/grumblins/scene.h"
 

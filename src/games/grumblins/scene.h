@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GRUMBLINS's field: the round's state, its thirteen sprites, the number stack and the animations.
 #pragma once
 

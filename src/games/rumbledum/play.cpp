@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RUMBLEDUM play: the round, the function keys that reverse the train, and its departure.
 #include "games/rumbledum/play.h"
 

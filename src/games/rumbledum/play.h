@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RUMBLEDUM play: reversing the front of the train until it is in order.
 #pragma once
 

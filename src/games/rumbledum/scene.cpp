@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RUMBLEDUM's station: the building, the ground and rails, the vehicles and their sprites.
 #include "games/rumbledum/scene.h"
 

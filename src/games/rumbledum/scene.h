@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RUMBLEDUM's station: the round's state, the ten vehicle sprites and the picture behind them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TANGLEWICK play: the round, the key loop, the dart's flight at the targets and the won round.
 #include "games/tanglewick/play.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TANGLEWICK play: darts at five targets in ascending order.
 #pragma once
 

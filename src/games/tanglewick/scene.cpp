@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TANGLEWICK's scene: targets, dart, items and figures, the strip and the hill, and the effects.
 #include "games/tanglewick/scene.h"
 

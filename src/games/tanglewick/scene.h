@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TANGLEWICK's scene: the round's state, its twelve sprites, the background pieces and the effects.
 #pragma once
 

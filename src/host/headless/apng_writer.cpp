@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes APNG chunks (acTL, fcTL, fdAT) around the image data libpng compresses.
 #include "host/headless/apng_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An animated PNG written as the run goes: one picture held back at a time, never the whole run.
 #pragma once
 

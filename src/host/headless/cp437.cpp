@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437 as Unicode code points: control codes as pictographs, 127 as the house.
 #include "host/headless/cp437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437 characters as Unicode, for the text captures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless host: time moves only while the program waits, keys come from a script.
 #include "host/headless/headless_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless host: virtual time, a scripted child at the keyboard, captures of screen and sound.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a screen image as a PNG file with libpng: a palette picture when it has few colours.
 #include "host/headless/png_file.h"
 

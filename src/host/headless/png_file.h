@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a screen image as a PNG file: the headless runner's captures, and the package's icons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A mono 16-bit PCM WAV file: the RIFF header, then the samples, the sizes filled in at the end.
 #include "host/headless/wav_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams mono 16-bit PCM WAV files: the samples go to the file as they come, in blocks.
 #pragma once
 

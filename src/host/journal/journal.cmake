@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The native hosts' journal: its sources, SQLite, and the files it carries inside the program
 # (the schema; the report's page and chart library).
 set(GTN_EMBEDDED ${CMAKE_BINARY_DIR}/generated/embedded.cpp)

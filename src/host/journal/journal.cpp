@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress journal in SQLite: opening, the schema's migrations, one transaction a round,
 // faults told once, a corrupt file moved aside.
 #include "host/journal/journal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress journal: every round's end, every score record and every sitting, kept in SQLite.
 #pragma once
 

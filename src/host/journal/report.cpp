@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's report: its tables read with SQLite, written as CSV or into the HTML page that
 // carries the chart library and the report's script inside it.
 #include "host/journal/report.h"

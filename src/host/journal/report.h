@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gtn --report: the journal as one self-contained HTML page with charts, or as CSV.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prepared statements with bound parameters, and the one-value queries the journal asks.
 #include "host/journal/sql.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small owners of SQLite statements: every value goes in as a bound parameter, never as text
 // of the statement.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's progress journal: the native journal's schema in SQLite compiled to WebAssembly
 // (sql.js), kept in the browser's IndexedDB for this page's origin, and its report behind the
 // Progress link, which shows only while the menus are on the screen, never during a round.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's service worker: it keeps every file of the page, so that after one visit the page
 // starts with no network. The network comes first, so a page updated on the server replaces
 // the kept files as soon as it is visited again; the kept copy serves when there is none.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The page: gtn.js and gtn.wasm beside index.html and its script, in one folder any web server serves.
 set(GTN_PAGE_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
 set(GTN_PAGE_FILES index.html page.js touch.js offline.js manifest.webmanifest)

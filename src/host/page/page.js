@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the web host: address parameters, canvas, keys, waits, Web Audio, the end.
 'use strict';
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's key names and places mapped onto the PC keyboard, and the modifiers it holds.
 #include "host/page/page_keys.h"
 

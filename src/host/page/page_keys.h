@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's keys as the PC's: a browser's key events turned into BIOS pairs and shift flags.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page on a tablet or a phone: touch buttons for the keys the screen takes, the page
 // installed as an app (its manifest) and kept for use with no network (its service worker).
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys the screen takes, handed to the page, which shows them as touch buttons.
 #include <emscripten.h>
 

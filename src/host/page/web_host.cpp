@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web host: waits that hand the browser its turn, the page's keys, the canvas, Web Audio.
 #include "host/page/web_host.h"
 

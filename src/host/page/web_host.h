@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web host: the emulated screen on the page's canvas, the page's keys, the speaker through Web
 // Audio.
 #pragma once

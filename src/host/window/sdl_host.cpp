@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL host: window and presentation, key mapping, idle waits, the speaker on the sound card.
 #include "host/window/sdl_host.h"
 

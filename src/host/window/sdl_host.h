@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL host: the emulated screen in a window, real keys, the speaker on the sound card.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the settings files with toml++ and lays them under the command line.
 #include "host/window/settings.h"
 

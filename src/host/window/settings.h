@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings files a school sets once: TOML, the settable machine options' names as keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts drawn one row of dots per line ('#' a dot, '.' none), turned into bits when compiled.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8x16 font of code page 437, drawn one row of dots per line: '#' a dot, '.' none.
 #include "platform/fonts/font8x16.h"
 

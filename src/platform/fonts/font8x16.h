@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8x16 bitmap font of code page 437, used by the text modes of cards with 16-line cells.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8x8 bitmap font of code page 437, used by the text modes and the graphics default font.
 #pragma once
 

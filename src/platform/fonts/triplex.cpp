@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Triplex stroked font: a serifed face drawn as pen strokes, one row of stroke lists a glyph.
 #include "platform/fonts/triplex.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Triplex stroked font: every printable ASCII character as lines in font units.
 #pragma once
 

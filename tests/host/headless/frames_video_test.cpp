@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's frames and video: each picture at the refresh that first showed it, as PNGs and as
 // an APNG.
 #include <gtest/gtest.h>

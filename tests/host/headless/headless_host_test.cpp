@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless host: when scripted keys are typed, how virtual time moves, what it captures.
 #include "host/headless/headless_host.h"
 

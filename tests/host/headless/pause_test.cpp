@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pause while nobody looks, on the headless runner: hide:N stops the PC, not the sound card.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rebuilt recorders against today's, kept in bench/baseline: palette PNGs decode to the
 // pixels of the RGB ones, the video comes out byte for byte as before, and the WAV's samples
 // are the same numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless runner over long runs and lost outputs: the streamed WAV, timed keys, exit codes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

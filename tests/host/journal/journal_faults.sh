@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A journal that cannot be written never stops play: a read-only file, a full disk, another copy
 # holding the lock, a corrupt file and a run killed while it writes each cost at most one line on
 # standard error, the run ends as it would have, and nothing already written is lost.

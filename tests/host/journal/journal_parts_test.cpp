@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's parts: where it lives, its options, its times, the report's escapes, a journal
 // of a newer version left alone, and rows that wait while the file cannot take them.
 #include <gtest/gtest.h>

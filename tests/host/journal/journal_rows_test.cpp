@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's rows as the child plays: each game's rounds won, lost, out of time and left,
 // with the mistakes the keys typed made, and the score record's row.
 #include <gtest/gtest.h>

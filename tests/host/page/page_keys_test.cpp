@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's keys: browser key events become the BIOS pairs and shift flags the window gives.
 #include "host/page/page_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL host under SDL's offscreen video and disk audio drivers: keys, picture, sound, ending.
 #include "host/window/sdl_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings files: three levels in their order, and every bad file or value costing one line.
 #include "host/window/settings.h"
 
