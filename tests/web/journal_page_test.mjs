@@ -3,8 +3,9 @@
 // report lists both; the link only outside a round; the CSV and the journal file downloaded; a
 // player forgotten; a damaged stored journal kept aside. No console error, no request elsewhere.
 // Usage: node journal_page_test.mjs PAGE_DIR [PORT]
-import { existsSync, readFileSync, statSync } from 'node:fs';
-import { delimiter, join, resolve } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { ChromiumArgs, Check, FindChromium, Summary } from './harness.mjs';
 import { Serve } from './serve.mjs';
 
 const pageDir = process.argv[2] || 'build/web';
@@ -19,27 +20,9 @@ const { chromium } = await import('playwright-core').catch(() => {
   process.exit(1);
 });
 
-let passed = 0;
-let failed = 0;
-function Check(name, ok, detail = '') {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
-}
-
-function FindChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      try {
-        if (statSync(join(dir, name)).isFile()) return join(dir, name);
-      } catch {}
-  throw new Error('no chromium on PATH');
-}
-
 const server = await Serve({ '/': pageDir }, port);
 const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({ executablePath: FindChromium() });
+const browser = await chromium.launch({ executablePath: FindChromium(), args: ChromiumArgs });
 const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 900, height: 700 } });
 const errors = [];
 const warnings = [];
@@ -200,5 +183,4 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+process.exit(Summary());

@@ -4,34 +4,17 @@
 // CSV read back equal to the journal's rows.
 // Usage: node report_test.mjs GTN. GTN_REPORT_SHOTS=DIR keeps a screenshot of the report.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, statSync, copyFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { ChromiumArgs, Check, FindChromium, Summary } from './harness.mjs';
 
 const gtn = resolve(process.argv[2] || '');
 const { chromium } = await import('playwright-core').catch(() => {
   console.log('skipped: playwright-core is missing (make web installs it into tests/web/node_modules)');
   process.exit(77);
 });
-
-let passed = 0;
-let failed = 0;
-function Check(name, ok, detail = '') {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? `: ${detail}` : ''}`);
-}
-
-function FindChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      try {
-        if (statSync(join(dir, name)).isFile()) return join(dir, name);
-      } catch {}
-  return null;
-}
 
 const work = mkdtempSync(join(tmpdir(), 'gtn-report-'));
 const journal = join(work, 'journal.sqlite3');
@@ -107,11 +90,14 @@ rounds.forEach((r, i) => {
 Check('the CSV reads back as the rounds, a formula kept as text', same);
 
 // ---- The page -----------------------------------------------------------------------------
-const executablePath = FindChromium();
+let executablePath = null;
+try {
+  executablePath = FindChromium();
+} catch {}
 if (!executablePath) {
   console.log('skipped the page: no chromium on PATH');
 } else {
-  const browser = await chromium.launch({ executablePath });
+  const browser = await chromium.launch({ executablePath, args: ChromiumArgs });
   const page = await browser.newPage({ viewport: { width: 1000, height: 900 } });
   const errors = [];
   const requests = [];
@@ -200,5 +186,4 @@ if (!executablePath) {
 }
 
 rmSync(work, { recursive: true, force: true });
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+process.exit(Summary());
