@@ -26,6 +26,18 @@ namespace {
 
 constexpr size_t TraceBufferBytes = 1 << 16;
 
+// Writes value (below 10000) as four digits, leading zeros kept.
+char* FourDigits(char* out, uint32_t value)
+{
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::memcpy(out, Pairs + 2 * (value / 100), 2);
+    std::memcpy(out + 2, Pairs + 2 * (value % 100), 2);
+    return out + 4;
+}
+
 uint8_t Bit(platform::Wait why)
 {
     return static_cast<uint8_t>(1u << static_cast<unsigned>(why));
@@ -207,7 +219,7 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
         // each, so the file keeps no buffer of its own. Finish writes the rest; on any other
         // way out of the run the host's destructor does.
         if (trace_) std::setvbuf(trace_.get(), nullptr, _IONBF, 0);
-        trace_held_.reserve(TraceBufferBytes + 1024);
+        trace_held_.resize(TraceBufferBytes + 1024);
     }
     if (!config_.frames_dir.empty() && !lost_) {
         const std::string list = config_.frames_dir + "/frames.txt";
@@ -617,39 +629,71 @@ void HeadlessHost::Stop(int code, const std::string& why)
 void HeadlessHost::Trace(std::string_view line)
 {
     if (!trace_) return;
-    // The tick is worked out again only when the time has left the tick of the line before.
+    // The tick is worked out (and written out) again only when the time has left the tick of
+    // the line before.
     if (now_us_ < trace_tick_from_us_ || now_us_ >= trace_tick_until_us_) {
         const uint64_t ticks = platform::TicksAt(now_us_);
-        trace_tick_ = ticks % platform::TicksPerDay;
         trace_tick_from_us_ = platform::MicrosAtTick(ticks);
         trace_tick_until_us_ = platform::MicrosAtTick(ticks + 1);
+        trace_tick_text_.length = static_cast<uint8_t>(
+            std::to_chars(trace_tick_text_.digits.data(),
+                          trace_tick_text_.digits.data() + trace_tick_text_.digits.size(),
+                          ticks % platform::TicksPerDay)
+                .ptr -
+            trace_tick_text_.digits.data());
     }
-    // "MICROS TICK LINE", made up by hand at the end of the held text: no format to parse.
+    // "MICROS TICK LINE", made up by hand in the held buffer: no format to parse, nothing
+    // cleared or grown on the way.
     constexpr size_t Digits = 20;  // the most a 64-bit number has
-    const size_t at = trace_held_.size();
-    trace_held_.resize(at + 2 * Digits + 3 + line.size());
-    char* const start = trace_held_.data() + at;
-    char* end = std::to_chars(start, start + Digits, now_us_).ptr;
+    const size_t most = 2 * Digits + 3 + line.size();
+    if (trace_length_ + most > trace_held_.size()) {
+        WriteTrace();
+        if (most > trace_held_.size()) trace_held_.resize(most);
+    }
+    char* const start = trace_held_.data() + trace_length_;
+    char* end = start;
+    // The time's digits above its last four change once in 10 ms: they are kept written out.
+    const uint64_t high = now_us_ / 10000;
+    const auto low = static_cast<uint32_t>(now_us_ % 10000);
+    if (high == 0) {
+        end = std::to_chars(end, end + Digits, low).ptr;
+    } else {
+        if (high != trace_high_us_) {
+            trace_high_us_ = high;
+            trace_high_text_.length = static_cast<uint8_t>(
+                std::to_chars(trace_high_text_.digits.data(),
+                              trace_high_text_.digits.data() + trace_high_text_.digits.size(),
+                              high)
+                    .ptr -
+                trace_high_text_.digits.data());
+        }
+        // Fixed-size copies, past the digits into room the line has yet to fill: they compile
+        // to a store or two, where a copy of the exact length is a call.
+        std::memcpy(end, trace_high_text_.digits.data(), 16);
+        end = FourDigits(end + trace_high_text_.length, low);
+    }
     *end++ = ' ';
-    end = std::to_chars(end, end + Digits, trace_tick_).ptr;
+    std::memcpy(end, trace_tick_text_.digits.data(), 8);
+    end += trace_tick_text_.length;
     *end++ = ' ';
-    for (char ch : line) *end++ = ch;  // a few letters and digits: no call for them
+    std::memcpy(end, line.data(), line.size());
+    end += line.size();
     *end++ = '\n';
-    trace_held_.resize(at + static_cast<size_t>(end - start));
+    trace_length_ += static_cast<size_t>(end - start);
     // The first line goes to the file at once, so that a file that cannot take the trace
     // stops the run there; the others go a buffer at a time.
     const bool first = !trace_started_;
     trace_started_ = true;
-    if (first || trace_held_.size() >= TraceBufferBytes) WriteTrace();
+    if (first || trace_length_ >= TraceBufferBytes) WriteTrace();
 }
 
 void HeadlessHost::WriteTrace()
 {
-    if (!trace_ || trace_held_.empty()) return;
+    if (!trace_ || trace_length_ == 0) return;
     errno = 0;
     const bool written =
-        std::fwrite(trace_held_.data(), 1, trace_held_.size(), trace_.get()) == trace_held_.size();
-    trace_held_.clear();
+        std::fwrite(trace_held_.data(), 1, trace_length_, trace_.get()) == trace_length_;
+    trace_length_ = 0;
     if (!written || std::ferror(trace_.get()) != 0) {
         Lost(config_.trace_path, errno != 0 ? std::strerror(errno) : "write error");
         trace_.reset();

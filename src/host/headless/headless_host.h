@@ -2,6 +2,7 @@
 // The headless host: virtual time, a scripted child at the keyboard, captures of screen and sound.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -175,10 +176,18 @@ class HeadlessHost : public platform::Host {
     Pause pause_;  // the hidden stretches: the WAV runs on through them, the PC does not
     std::unique_ptr<FILE, int (*)(FILE*)> trace_;
     bool trace_started_ = false;    // the first line has gone to the file
-    std::vector<char> trace_held_;  // lines not yet written
-    uint64_t trace_tick_ = 0;       // the BIOS tick of the times trace_tick_from_us_ ..
+    std::vector<char> trace_held_;  // room for the lines not yet written ..
+    size_t trace_length_ = 0;       // .. and how much of it they fill
+    // A number of a trace line, written out.
+    struct TraceDigits {
+        std::array<char, 20> digits{};
+        uint8_t length = 0;
+    };
+    TraceDigits trace_tick_text_;       // the BIOS tick of the times trace_tick_from_us_ ..
     uint64_t trace_tick_from_us_ = 1;
     uint64_t trace_tick_until_us_ = 0;  // .. (not including) this one
+    uint64_t trace_high_us_ = 0;        // the time's digits above its last four ..
+    TraceDigits trace_high_text_;       // .. written out
     PresentSchedule schedule_;
     std::vector<FrameSink> frame_sinks_;
     uint32_t frames_written_ = 0;
