@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace host {
@@ -54,16 +55,25 @@ void QueuePolicy::Underrun(uint64_t now_us, double gap_us)
     calm_since_us_ = now;
 }
 
+void QueuePolicy::Pressure(uint64_t now_us, double share)
+{
+    if (share < BusyShare) return;
+    busy_at_us_ = std::max(busy_at_us_, static_cast<double>(now_us));
+    calm_since_us_ = std::max(calm_since_us_, busy_at_us_);
+}
+
 double QueuePolicy::WantedUs(uint64_t now_us) const
 {
+    double wanted = queue_us_;
     if (underrun_) {
-        double wanted = 2 * queue_us_;
+        wanted = 2 * queue_us_;
         while (wanted < queue_us_ + gap_us_ && wanted < CeilingUs) wanted *= 2;
-        return std::min(CeilingUs, wanted);
+    } else if (static_cast<double>(now_us) - calm_since_us_ >= calm_us_) {
+        wanted = std::max(FloorUs, queue_us_ / 2);
     }
-    if (static_cast<double>(now_us) - calm_since_us_ >= calm_us_)
-        return std::max(FloorUs, queue_us_ / 2);
-    return queue_us_;
+    if (busy_at_us_ >= 0 && static_cast<double>(now_us) - busy_at_us_ < calm_us_)
+        wanted = std::max(wanted, BusyUs);
+    return std::min(CeilingUs, wanted);
 }
 
 void QueuePolicy::Applied(double queue_us, uint64_t now_us)
@@ -73,6 +83,27 @@ void QueuePolicy::Applied(double queue_us, uint64_t now_us)
     underrun_ = false;
     gap_us_ = 0;
     calm_since_us_ = static_cast<double>(now_us);
+}
+
+std::optional<uint64_t> CpuStallTotalUs(std::string_view pressure_text)
+{
+    // "some avg10=0.00 avg60=0.00 avg300=0.00 total=618325", then a "full" line.
+    constexpr std::string_view Some = "some ";
+    constexpr std::string_view Total = "total=";
+    if (pressure_text.substr(0, Some.size()) != Some) return std::nullopt;
+    const std::string_view line = pressure_text.substr(0, pressure_text.find('\n'));
+    const size_t at = line.find(Total);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = line.substr(at + Total.size());
+    uint64_t total = 0;
+    size_t n = 0;
+    for (; n < digits.size() && digits[n] >= '0' && digits[n] <= '9'; ++n) {
+        const auto digit = static_cast<uint64_t>(digits[n] - '0');
+        if (total > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
+        total = total * 10 + digit;
+    }
+    if (n == 0 || (n < digits.size() && digits[n] != ' ')) return std::nullopt;
+    return total;
 }
 
 SpeakerStream::SpeakerStream(int rate_hz, size_t buffer_frames, float volume, bool cone_filter,

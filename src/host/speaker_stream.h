@@ -19,6 +19,14 @@
 //   underrun follows within the calm stretch doubles the stretch the next
 //   halving waits for (up to QueuePolicy::LongestCalmUs), so a machine that
 //   stays busy is not given a gap every half minute.
+// - A machine plainly short of processors is seen before it plays a gap: the
+//   host reads how long tasks have waited for a processor (Linux's pressure
+//   stall information, /proc/pressure/cpu) a few times a second. When some
+//   task waited QueuePolicy::BusyShare (5 %) of a reading's stretch or more,
+//   the queue is wanted at least QueuePolicy::BusyUs (40 ms), and the calm
+//   stretch starts again: it falls back to the floor, halving as above, only
+//   once the machine has been calm as long. Where that information is missing,
+//   only the underruns count.
 // - The queue is changed only when the speaker has been silent for a while
 //   (the window reopens its sound card for it), never while a tone sounds.
 // - The tick-exact placement of every tone relative to the others does not
@@ -29,6 +37,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "host/speaker_synth.h"
@@ -44,11 +54,15 @@ class QueuePolicy {
     static constexpr double CeilingUs = 160000;
     static constexpr double CalmUs = 30e6;
     static constexpr double LongestCalmUs = 480e6;
+    static constexpr double BusyShare = 0.05;
+    static constexpr double BusyUs = 40000;
 
     // The queue the card has now.
     double QueueUs() const { return queue_us_; }
     // The card ran dry at `now_us`, for `gap_us` at the longest.
     void Underrun(uint64_t now_us, double gap_us = 0);
+    // For `share` (0..1) of the stretch up to `now_us` some task waited for a processor.
+    void Pressure(uint64_t now_us, double share);
     // The queue the card should have at `now_us`.
     double WantedUs(uint64_t now_us) const;
     // The card has been given the queue `queue_us` at `now_us`.
@@ -57,11 +71,17 @@ class QueuePolicy {
    private:
     double queue_us_ = FloorUs;
     bool underrun_ = false;     // since the queue was last set
+    double busy_at_us_ = -1;    // the last reading that found the machine busy; -1: none
     double gap_us_ = 0;         // the longest gap since the queue was last set
     double calm_since_us_ = 0;  // the last underrun or change of the queue
     double calm_us_ = CalmUs;   // how long a calm stretch halves the queue
     double halved_at_us_ = -1;  // when the queue was last halved; -1: never
 };
+
+// The microseconds some task has waited for a processor since the machine
+// started, from the text of /proc/pressure/cpu (its "some" line's total);
+// nothing when the text has no such figure.
+std::optional<uint64_t> CpuStallTotalUs(std::string_view pressure_text);
 
 // What a stream learned of its card, for the stream that follows it on the
 // same card once that is reopened.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,19 +249,80 @@ TEST(QueuePolicy, DoublesAfterAnUnderrunCoversALongGapAndHalvesAfterACalmStretch
     EXPECT_EQ(policy.WantedUs(131 * S), 40000);
 }
 
+TEST(QueuePolicy, AMachineShortOfProcessorsGrowsTheQueueBeforeAnyUnderrunUntilItIsCalmAgain)
+{
+    using host::QueuePolicy;
+    constexpr uint64_t S = 1000000;
+    QueuePolicy policy;
+    // Readings below the share leave the queue at its floor.
+    policy.Pressure(1 * S, 0);
+    policy.Pressure(2 * S, QueuePolicy::BusyShare * 0.99);
+    EXPECT_EQ(policy.WantedUs(3 * S), QueuePolicy::FloorUs);
+    // A busy reading: the queue the busy machine gets, without an underrun.
+    policy.Pressure(4 * S, QueuePolicy::BusyShare);
+    EXPECT_EQ(policy.WantedUs(4 * S), QueuePolicy::BusyUs);
+    policy.Applied(QueuePolicy::BusyUs, 5 * S);
+    // Busy still, 30 s on: not halved, since every busy reading starts the calm stretch again.
+    for (uint64_t t = 6; t <= 60; ++t) policy.Pressure(t * S, 0.3);
+    EXPECT_EQ(policy.WantedUs(60 * S), QueuePolicy::BusyUs);
+    EXPECT_EQ(policy.WantedUs(89 * S), QueuePolicy::BusyUs);
+    // Calm from 60 s on: halved 30 s later, and again 30 s after that, to the floor.
+    EXPECT_EQ(policy.WantedUs(90 * S), QueuePolicy::BusyUs / 2);
+    policy.Applied(QueuePolicy::BusyUs / 2, 90 * S);
+    EXPECT_EQ(policy.WantedUs(120 * S), QueuePolicy::FloorUs);
+    policy.Applied(QueuePolicy::FloorUs, 120 * S);
+    // An underrun on a busy machine doubles a queue above the busy one, and
+    // the busy reading never shrinks it.
+    policy.Pressure(121 * S, 1);
+    policy.Applied(policy.WantedUs(121 * S), 122 * S);
+    EXPECT_EQ(policy.QueueUs(), QueuePolicy::BusyUs);
+    policy.Underrun(123 * S);
+    policy.Pressure(124 * S, 1);
+    EXPECT_EQ(policy.WantedUs(124 * S), 2 * QueuePolicy::BusyUs);
+    policy.Applied(2 * QueuePolicy::BusyUs, 125 * S);
+    policy.Pressure(126 * S, 1);
+    EXPECT_EQ(policy.WantedUs(126 * S), 2 * QueuePolicy::BusyUs);
+}
+
+TEST(CpuStallTotal, ReadFromTheSomeLineOfThePressureText)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint64_t> total;
+    };
+    const Case cases[] = {
+        {"some avg10=0.00 avg60=0.00 avg300=0.00 total=618325\n"
+         "full avg10=0.00 avg60=0.00 avg300=0.00 total=0\n",
+         618325},
+        {"some avg10=12.50 avg60=3.10 avg300=1.00 total=18446744073709551615\n",
+         18446744073709551615ull},
+        {"some avg10=0.00 avg60=0.00 avg300=0.00 total=0", 0},
+        // Too large, cut short, not a number, or no "some" line first.
+        {"some avg10=0.00 avg60=0.00 avg300=0.00 total=18446744073709551616\n", std::nullopt},
+        {"some avg10=0.00 avg60=0.00 avg300=0.00 total=\n", std::nullopt},
+        {"some avg10=0.00 avg60=0.00 avg300=0.00 total=12x\n", std::nullopt},
+        {"some avg10=0.00 avg60=0.00 avg300=0.00\nfull total=5\n", std::nullopt},
+        {"full avg10=0.00 avg60=0.00 avg300=0.00 total=5\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::CpuStallTotalUs(c.text), c.total) << c.text;
+}
+
 // A sound card behind a sound server, as the window has it: the server keeps
 // up to a queue of samples (never less than the buffer it plays and the ones
 // it asks for), asks for `burst` buffers whenever it has room for them, and
 // plays a gap when the queue runs dry. For the first `load_until_us` the
 // machine is busy: the thread that answers each wake-up does so up to
 // `late_us` late. The host reopens the card with the queue the policy wants
-// once the speaker has been silent for a while.
+// once the speaker has been silent for a while. On a machine that `shows_load`
+// the host reads, four times a second, how long tasks waited for a processor.
 struct ServedCard {
     std::string name;
     size_t buffer_frames = 240;
     double drift = 0;
     double late_us = 0;
     size_t burst = 1;
+    bool shows_load = false;
 };
 
 void PrintTo(const ServedCard& card, std::ostream* os)
@@ -281,6 +343,10 @@ constexpr uint64_t LoadUntilUs = 20000000;
 constexpr uint64_t ServedRunUs = 110000000;
 // Silent this long, the host may reopen the card.
 constexpr uint64_t ReopenAfterSilenceUs = 200000;
+// How often the host reads the processors' pressure, and the share of the
+// time some task waits for one while the machine is busy.
+constexpr double PressureReadEveryUs = 250000;
+constexpr double BusyPressure = 0.12;
 
 Served Serve(const ServedCard& card)
 {
@@ -317,6 +383,7 @@ Served Serve(const ServedCard& card)
     std::vector<float> buffer(card.buffer_frames);
     size_t next_change = 0;
     double now_us = 0;
+    double pressure_read_us = 0;
     double played_frames = 0;  // the card's position, in (fractional) frames since the start
     while (now_us < static_cast<double>(ServedRunUs)) {
         const double holds_us =
@@ -353,6 +420,11 @@ Served Serve(const ServedCard& card)
             queued.insert(queued.end(), buffer.begin(), buffer.end());
         }
         // The host's part, between the program's polls.
+        if (card.shows_load && now_us >= pressure_read_us + PressureReadEveryUs) {
+            pressure_read_us = now_us;
+            policy.Pressure(static_cast<uint64_t>(now_us),
+                            now_us < static_cast<double>(LoadUntilUs) ? BusyPressure : 0);
+        }
         if (stream->Underruns() > underruns_seen) {
             underruns_seen = stream->Underruns();
             policy.Underrun(stream->LastUnderrunUs(), stream->TakeLongestGapUs());
@@ -384,7 +456,12 @@ TEST_P(SpeakerStreamServed, QueueGrowsOnceUnderLoadWithoutAGapAfterAndFallsBackW
     const double floor_holds_us =
         std::max(host::QueuePolicy::FloorUs, static_cast<double>(card.burst + 1) * served.buffer_us);
     const double floor_slack_us = floor_holds_us - static_cast<double>(card.burst) * served.buffer_us;
-    if (card.late_us > floor_slack_us) {
+    if (card.shows_load) {
+        // Seen busy before the first tone: given more then, and never a gap.
+        ASSERT_FALSE(served.growths_us.empty());
+        EXPECT_LT(served.growths_us.front(), static_cast<double>(Tones.front().start_us));
+        EXPECT_TRUE(served.gaps_us.empty()) << served.gaps_us.size() << " gaps";
+    } else if (card.late_us > floor_slack_us) {
         ASSERT_FALSE(served.growths_us.empty());
         EXPECT_LT(served.growths_us.front(), 8e6);
         for (const double gap : served.gaps_us)
@@ -425,7 +502,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ServedCard{"LateBursts", 240, 0, 9000, 2},
                       ServedCard{"ClockSlowLate", 240, -0.03, 12000},
                       ServedCard{"ClockFastLate", 480, 0.03, 8000},
-                      ServedCard{"LargeBuffer", 1024}),
+                      ServedCard{"LargeBuffer", 1024},
+                      ServedCard{"LateSeenBusy", 240, 0, 12000, 1, true},
+                      ServedCard{"LateBurstsSeenBusy", 240, 0, 20000, 2, true},
+                      ServedCard{"OnTimeSeenBusy", 240, 0, 0, 1, true}),
     [](const ::testing::TestParamInfo<ServedCard>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,9 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # 27 s of BLIMPOLA shots under 16 busy loops, counting dropouts at the sound server.
-T=$(cd "$(dirname "$0")" && pwd)
-RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here
-export DISPLAY=${DISPLAY:-:130} PULSE_SERVER=unix:$RUN/native
+. "$(dirname "$0")/env.sh"
 $T/start_blimpola.sh "$@" || exit 1
 pids=()
 for i in $(seq 16); do (while :; do :; done) & pids+=($!); done

@@ -1,9 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Quit mid-tone by close, TERM, INT, HUP; prints ms from the request to the exit, and the code.
-T=$(cd "$(dirname "$0")" && pwd)
-RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here
-export DISPLAY=${DISPLAY:-:130} PULSE_SERVER=unix:$RUN/native
+. "$(dirname "$0")/env.sh"
 for how in ${HOWS:-close TERM INT HUP}; do
   for rep in 1 2 3; do
     sleep 0.5  # the last window gone first, so that the next one is found

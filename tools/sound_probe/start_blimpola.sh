@@ -1,9 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Starts gtn in the window on :130 with the private sound server and goes into BLIMPOLA.
-export DISPLAY=${DISPLAY:-:130} PULSE_SERVER=unix:$RUN/native
-T=$(cd "$(dirname "$0")" && pwd)
-RUN=${RUN:-/tmp/sound_probe}  # the private X server and sound server live here
+# Starts gtn in the window on $DISP with the private sound server and goes into BLIMPOLA.
+. "$(dirname "$0")/env.sh"
 "$@" > $RUN/gtn.out 2> $RUN/gtn.err &
 echo $! > $RUN/gtn.pid
 $T/xprobe find GLIMP-TORVA-NESK 5000 > $RUN/win || exit 1

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,9 +54,13 @@ constexpr uint64_t ReopenAfterSilenceUs = 200000;
 constexpr uint64_t FadeOutWaitUs = 40000;
 // How long the audio thread, woken to close, waits before it returns to SDL.
 constexpr uint64_t ClosingHandOverUs = 2000;
-// How long the sound server still plays what it holds once the fade is given
-// to SDL, beyond the two buffers that SDL waits for itself.
-constexpr uint64_t FadePlayOutUs = 15000;
+// Once the audio thread is back in SDL, SDL lets the card play two of its
+// buffers before it closes the stream, and the sound server drops what it
+// still holds then. The fade is heard whole when the server's queue has
+// played out by that moment, with this to spare.
+constexpr uint64_t FadePlayOutMarginUs = 3000;
+// How often the host reads how long tasks have waited for a processor.
+constexpr uint64_t PressureReadEveryUs = 250000;
 // A tone that ended this recently may still be on its way to the card.
 constexpr uint64_t RecentChangeUs = 100000;
 
@@ -228,6 +233,25 @@ void SilenceAlsaComplaints()
         reinterpret_cast<int (*)(Handler)>(set)(&QuietAlsa);
 }
 
+// The sound server's own threads run at this real-time priority by default;
+// the audio thread asks for one below it, so that the server still comes first.
+constexpr int AudioThreadRealTimePriority = 4;
+
+// A busy machine makes a thread of ordinary priority wait for a processor for
+// milliseconds at a time, and the sound server's short queue runs dry
+// meanwhile. Where the system allows it (root, or a real-time limit granted to
+// the user) the audio thread, which works for a few microseconds a buffer,
+// takes a real-time priority; elsewhere it keeps what SDL gave it.
+void RaiseAudioThreadPriority()
+{
+    // A real-time priority given already (by RealtimeKit, through SDL) stays.
+    if ((sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER) return;
+    const int highest = sched_get_priority_max(SCHED_RR);
+    sched_param param{};
+    param.sched_priority = std::min(AudioThreadRealTimePriority, std::max(1, highest));
+    static_cast<void>(sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param));
+}
+
 }  // namespace
 
 std::unique_ptr<SdlHost> CreateSdlHost(const Options& options)
@@ -269,6 +293,7 @@ SdlHost::SdlHost(const Options& options)
       schedule_(PresentSchedule::DefaultRefreshHz, options.phosphor, options.colours)
 {
     if (const char* queue_ms = std::getenv("PULSE_LATENCY_MSEC")) user_server_queue_ = queue_ms;
+    pressure_fd_ = open("/proc/pressure/cpu", O_RDONLY | O_CLOEXEC);
 }
 
 // The speaker's stream and how the audio thread sleeps while it has nothing to play.
@@ -293,23 +318,30 @@ struct SdlHost::AudioLink {
     // program's next tone wakes it.
     std::mutex mutex;
     std::condition_variable wake;
+    // The audio thread fell asleep.
+    std::condition_variable slept;
     bool asleep = false;
     bool closing = false;
+    // When the last buffer that had the fade in it was handed to SDL; 0: not yet.
+    uint64_t faded_at_us = 0;
+    // The first request comes from a thread that has not asked for its priority yet.
+    bool first_request = true;
 };
 
 SdlHost::~SdlHost()
 {
+    // The window goes while the sound card plays the fade.
+    const bool heard = audio_device_ != 0 && StartFadeOut();
+    SDL_FreeSurface(shadow_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (audio_device_ != 0) {
-        FadeOutSound();
+        FinishFadeOut(heard);
         CloseAudio();
     }
     if (user_server_queue_.empty()) unsetenv("PULSE_LATENCY_MSEC");
-    SDL_FreeSurface(shadow_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (audio_left_open_)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    else
-        SDL_Quit();
+    if (pressure_fd_ >= 0) close(pressure_fd_);
+    if (!audio_left_open_) SDL_Quit();
     for (const int sig : EndingSignals) std::signal(sig, SIG_DFL);
     if (signal_watch_.joinable()) {
         const char stop = 0;
@@ -326,18 +358,52 @@ SdlHost::~SdlHost()
 
 void SdlHost::FadeOutSound()
 {
+    FinishFadeOut(StartFadeOut());
+}
+
+bool SdlHost::StartFadeOut()
+{
     // A tone still sounding fades out over a few milliseconds, and the card
     // plays the fade, before it is closed.
     const bool heard = sounding_ || Microseconds() < last_change_us_ + RecentChangeUs;
     Silence();
     audio_->stream->FadeOut();
+    return heard;
+}
+
+void SdlHost::FinishFadeOut(bool heard)
+{
     // The audio thread is closed while it sleeps in the callback: running,
-    // it may be held inside SDL until the sound server asks for more.
-    const uint64_t give_up = Microseconds() + FadeOutWaitUs;
-    while (!audio_->Asleep() && Microseconds() < give_up) SleepUntil(Microseconds() + 1000, false);
-    // SDL lets the card play two buffers more before it closes it; the
-    // sound server holds more than that.
-    if (heard && audio_->stream->FadedOut()) SleepUntil(Microseconds() + FadePlayOutUs, false);
+    // it may be held inside SDL until the sound server asks for more. It
+    // says when it falls asleep, which it does once the fade is written.
+    uint64_t faded_at_us = 0;
+    {
+        std::unique_lock<std::mutex> lock(audio_->mutex);
+        audio_->slept.wait_for(lock, std::chrono::microseconds(FadeOutWaitUs),
+                               [this] { return audio_->asleep; });
+        faded_at_us = audio_->faded_at_us;
+    }
+    if (!heard || faded_at_us == 0) return;
+    // The fade reaches the listener after what the server had queued before
+    // it; SDL's own wait at the close covers the last of that.
+    const uint64_t sdl_drain_us =
+        ClosingHandOverUs + 2 * (static_cast<uint64_t>(audio_buffer_frames_) * 1000 /
+                                 static_cast<uint64_t>(audio_rate_hz_)) * 1000;
+    const uint64_t heard_by_us =
+        faded_at_us + static_cast<uint64_t>(ServerLatencyUs()) + FadePlayOutMarginUs;
+    const uint64_t now_us = HostUs();
+    if (heard_by_us > now_us + sdl_drain_us)
+        std::this_thread::sleep_for(std::chrono::microseconds(heard_by_us - now_us - sdl_drain_us));
+}
+
+double SdlHost::ServerLatencyUs() const
+{
+    // The user's own PULSE_LATENCY_MSEC, when set, is the server's whole queue.
+    if (!user_server_queue_.empty()) {
+        const double ms = std::strtod(user_server_queue_.c_str(), nullptr);
+        if (ms > 0 && ms < 2000) return ms * 1000;
+    }
+    return queue_policy_.QueueUs();
 }
 
 void SdlHost::CloseAudio()
@@ -359,9 +425,35 @@ void SdlHost::CloseAudio()
     audio_device_ = 0;
 }
 
+void SdlHost::ReadCpuPressure(uint64_t now_us)
+{
+    // The share is taken on the steady clock, which runs while the window is hidden.
+    const uint64_t host_us = HostUs();
+    if (pressure_fd_ < 0 || host_us < pressure_read_at_us_ + PressureReadEveryUs) return;
+    std::array<char, 256> text{};
+    const ssize_t got = pread(pressure_fd_, text.data(), text.size() - 1, 0);
+    const std::optional<uint64_t> total =
+        got > 0 ? CpuStallTotalUs(std::string_view(text.data(), static_cast<size_t>(got)))
+                : std::nullopt;
+    if (!total) {
+        // A kernel without the information, or with it turned off.
+        close(pressure_fd_);
+        pressure_fd_ = -1;
+        return;
+    }
+    if (pressure_read_at_us_ != 0 && *total >= pressure_total_us_) {
+        const double share = static_cast<double>(*total - pressure_total_us_) /
+                             static_cast<double>(host_us - pressure_read_at_us_);
+        queue_policy_.Pressure(now_us, share);
+    }
+    pressure_read_at_us_ = host_us;
+    pressure_total_us_ = *total;
+}
+
 void SdlHost::AdaptServerQueue(uint64_t now_us)
 {
     if (!audio_ || !adapt_queue_) return;
+    ReadCpuPressure(now_us);
     SpeakerStream& stream = *audio_->stream;
     if (stream.Underruns() != underruns_seen_) {
         underruns_seen_ = stream.Underruns();
@@ -491,6 +583,13 @@ void SdlHost::OpenAudio(CardHabits known)
         const auto ms = static_cast<long>(std::lround(queue_policy_.QueueUs() / 1000));
         setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
     }
+    // SDL puts the thread that watches for sound devices at the lowest
+    // priority, where a busy machine leaves it waiting for a processor for
+    // tens of milliseconds, and the end of the program waits for it. Asked for
+    // round-robin, SDL gives its threads that where the system allows (the
+    // audio thread through RealtimeKit on a desktop) and leaves them at the
+    // ordinary priority elsewhere. A user's own SDL_THREAD_PRIORITY_POLICY stays.
+    SDL_SetHint(SDL_HINT_THREAD_PRIORITY_POLICY, "rr");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = AudioWantRateHz;
@@ -507,6 +606,7 @@ void SdlHost::OpenAudio(CardHabits known)
         return;
     }
     audio_rate_hz_ = have.freq;
+    audio_buffer_frames_ = have.samples;
     // SDL's disk and dummy drivers only pretend to play, timed by sleeps.
     const std::string driver = SDL_GetCurrentAudioDriver();
     // Only the sound server's queue is known, and only it is adapted.
@@ -529,9 +629,12 @@ void SdlHost::AudioCallback(void* link, uint8_t* stream, int len)
         // is silence too; the stream sets its timeline right when it wakes, so
         // the tone that woke it keeps its start.
         std::unique_lock<std::mutex> lock(a.mutex);
-        a.asleep = true;
-        a.wake.wait(lock, [&a] { return a.closing || !a.stream->Idle(); });
-        a.asleep = false;
+        if (a.stream->Idle() || a.closing) {
+            a.asleep = true;
+            a.slept.notify_all();
+            a.wake.wait(lock, [&a] { return a.closing || !a.stream->Idle(); });
+            a.asleep = false;
+        }
     }
     if (a.closing) {
         // Back in SDL only once the host has begun to close the card, which
@@ -540,7 +643,17 @@ void SdlHost::AudioCallback(void* link, uint8_t* stream, int len)
         std::fill(out, out + frames, 0.0f);
         return;
     }
-    a.stream->Fill(out, frames, a.Microseconds());
+    if (a.first_request) {
+        a.first_request = false;
+        RaiseAudioThreadPriority();
+    }
+    const uint64_t now_us = a.Microseconds();
+    const bool faded = a.stream->FadedOut();
+    a.stream->Fill(out, frames, now_us);
+    if (!faded && a.stream->FadedOut()) {
+        const std::lock_guard<std::mutex> lock(a.mutex);
+        a.faded_at_us = std::max<uint64_t>(1, now_us);
+    }
 }
 
 uint64_t SdlHost::HostUs() const

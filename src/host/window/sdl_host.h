@@ -100,10 +100,20 @@ class SdlHost : public platform::Host {
     void OpenAudio(CardHabits known = {});
     // Fades out what sounds and lets the card play the fade.
     void FadeOutSound();
+    // The two halves of that: the fade asked for (true when a tone may be
+    // heard), then the wait until the audio thread has written it and sleeps,
+    // and the sound server has nearly played it.
+    bool StartFadeOut();
+    void FinishFadeOut(bool heard);
+    // How long the sound server takes to play what it is given.
+    double ServerLatencyUs() const;
     void CloseAudio();
     // Opens the card again with another server queue when the policy asks for
     // one and the speaker has been silent for a while.
     void AdaptServerQueue(uint64_t now_us);
+    // Tells the policy, a few times a second, how much of the time tasks
+    // waited for a processor.
+    void ReadCpuPressure(uint64_t now_us);
     // A signal wakes the wait for SDL's events at once, through a pipe and a
     // thread that turns what it reads into an SDL event.
     void WatchSignals();
@@ -191,6 +201,7 @@ class SdlHost : public platform::Host {
 
     uint32_t audio_device_ = 0;
     int audio_rate_hz_ = 0;
+    int audio_buffer_frames_ = 0;
     bool sounding_ = false;
     uint64_t last_change_us_ = 0;  // when the speaker last changed
     // What the audio thread shares with the program's. A sound server that is
@@ -204,6 +215,10 @@ class SdlHost : public platform::Host {
     uint32_t underruns_seen_ = 0;
     // The user's own PULSE_LATENCY_MSEC; empty when not set.
     std::string user_server_queue_;
+    // /proc/pressure/cpu (-1: none), when it was last read and its total then.
+    int pressure_fd_ = -1;
+    uint64_t pressure_read_at_us_ = 0;
+    uint64_t pressure_total_us_ = 0;
 
     std::thread signal_watch_;
     int signal_pipe_read_ = -1;
