@@ -59,6 +59,8 @@ constexpr uint64_t ClosingHandOverUs = 2000;
 // still holds then. The fade is heard whole when the server's queue has
 // played out by that moment, with this to spare.
 constexpr uint64_t FadePlayOutMarginUs = 3000;
+// The part of the latency asked of PulseAudio that it keeps queued for the stream.
+constexpr double PulseQueuedShare = 0.75;
 // How often the host reads how long tasks have waited for a processor.
 constexpr uint64_t PressureReadEveryUs = 250000;
 // A tone that ended this recently may still be on its way to the card.
@@ -612,9 +614,13 @@ void SdlHost::OpenAudio(CardHabits known)
     // Only the sound server's queue is known, and only it is adapted.
     adapt_queue_ = driver == "pulseaudio" && user_server_queue_.empty();
     underruns_seen_ = 0;
+    // Of the latency it is asked for, the server gives the sink's own buffer
+    // a quarter and keeps the rest queued for the stream: what is queued when
+    // the card asks is that rest, and only that is sure to play out before a
+    // late request finds it dry.
+    const double queued_us = adapt_queue_ ? queue_policy_.QueueUs() * PulseQueuedShare : 0;
     audio_->stream.emplace(have.freq, have.samples, static_cast<float>(volume_) / 100, cone_,
-                           driver != "disk" && driver != "dummy",
-                           adapt_queue_ ? queue_policy_.QueueUs() : 0, known);
+                           driver != "disk" && driver != "dummy", queued_us, known);
     SDL_PauseAudioDevice(audio_device_, 0);
 }
 
