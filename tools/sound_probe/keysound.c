@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "gaps")) {
         double secs = atof(argv[2]);
         long total = (long)(secs * Rate), n = 0, zeros = 0, gaps = 0, loud = 0; short prev = 0; int loud_before = 0;
+        int heard = 0;  // the zeros a recording starts with come before the monitor has anything
         while (n < total) {
             read_chunk(buf);
             for (int i = 0; i < Chunk; ++i, ++n) {
@@ -45,8 +46,9 @@ int main(int argc, char** argv) {
                 if (s == 0) { if (zeros == 0) loud_before = abs(prev) > 3000; ++zeros; }
                 else {
                     // a run of exact zeros of 1 ms or more, cut into or out of at full level
-                    if (zeros >= Rate / 1000 && (loud_before || abs(s) > 3000)) { ++gaps; fprintf(stderr, "gap %.1f ms at %.3f s mono %.1f\n", zeros * 1000.0 / Rate, (double)n / Rate, now_ms()); }
+                    if (heard && zeros >= Rate / 1000 && (loud_before || abs(s) > 3000)) { ++gaps; fprintf(stderr, "gap %.1f ms at %.3f s mono %.1f\n", zeros * 1000.0 / Rate, (double)n / Rate, now_ms()); }
                     zeros = 0;
+                    heard = 1;
                 }
                 prev = s;
             }

@@ -1,10 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# 27 s of BLIMPOLA shots under 16 busy loops, counting dropouts at the sound server.
+# 27 s of BLIMPOLA shots under LOOPS (16) busy loops, counting dropouts at the sound server.
 . "$(dirname "$0")/env.sh"
 $T/start_blimpola.sh "$@" || exit 1
 pids=()
-for i in $(seq 16); do (while :; do :; done) & pids+=($!); done
+for i in $(seq ${LOOPS:-16}); do (while :; do :; done) & pids+=($!); done
 $T/keysound gaps 27 > $RUN/gaps.out 2> $RUN/gaps.err &
 rec=$!
 for i in $(seq 25); do $T/xprobe key Return 30; sleep 1; done

@@ -52,8 +52,6 @@ constexpr uint64_t ReopenAfterSilenceUs = 200000;
 // The longest the end of the program waits for a tone to fade out and the
 // audio thread to fall asleep.
 constexpr uint64_t FadeOutWaitUs = 40000;
-// How long the audio thread, woken to close, waits before it returns to SDL.
-constexpr uint64_t ClosingHandOverUs = 2000;
 // Once the audio thread is back in SDL, SDL lets the card play two of its
 // buffers before it closes the stream, and the sound server drops what it
 // still holds then. The fade is heard whole when the server's queue has
@@ -388,9 +386,8 @@ void SdlHost::FinishFadeOut(bool heard)
     if (!heard || faded_at_us == 0) return;
     // The fade reaches the listener after what the server had queued before
     // it; SDL's own wait at the close covers the last of that.
-    const uint64_t sdl_drain_us =
-        ClosingHandOverUs + 2 * (static_cast<uint64_t>(audio_buffer_frames_) * 1000 /
-                                 static_cast<uint64_t>(audio_rate_hz_)) * 1000;
+    const uint64_t sdl_drain_us = 2 * (static_cast<uint64_t>(audio_buffer_frames_) * 1000 /
+                                       static_cast<uint64_t>(audio_rate_hz_)) * 1000;
     const uint64_t heard_by_us =
         faded_at_us + static_cast<uint64_t>(ServerLatencyUs()) + FadePlayOutMarginUs;
     const uint64_t now_us = HostUs();
@@ -643,9 +640,11 @@ void SdlHost::AudioCallback(void* link, uint8_t* stream, int len)
         }
     }
     if (a.closing) {
-        // Back in SDL only once the host has begun to close the card, which
-        // takes it a moment, so that SDL stops rather than waits for the server.
-        std::this_thread::sleep_for(std::chrono::microseconds(ClosingHandOverUs));
+        // Back to SDL at once: SDL holds its lock over the callback, and the
+        // host's close waits for that lock. A callback that lingered would
+        // leave it only moments between one request and the next, which a
+        // busy machine's program thread misses for as long as the server
+        // takes silence.
         std::fill(out, out + frames, 0.0f);
         return;
     }
