@@ -23,7 +23,7 @@
 //   host reads how long tasks have waited for a processor (Linux's pressure
 //   stall information, /proc/pressure/cpu) a few times a second. When some
 //   task waited QueuePolicy::BusyShare (5 %) of a reading's stretch or more,
-//   the queue is wanted at least QueuePolicy::BusyUs (40 ms), and the calm
+//   the queue is wanted at least QueuePolicy::BusyUs (20 ms), and the calm
 //   stretch starts again: it falls back to the floor, halving as above, only
 //   once the machine has been calm as long. Where that information is missing,
 //   only the underruns count.
@@ -55,7 +55,7 @@ class QueuePolicy {
     static constexpr double CalmUs = 30e6;
     static constexpr double LongestCalmUs = 480e6;
     static constexpr double BusyShare = 0.05;
-    static constexpr double BusyUs = 40000;
+    static constexpr double BusyUs = 20000;
 
     // The queue the card has now.
     double QueueUs() const { return queue_us_; }

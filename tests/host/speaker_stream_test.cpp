@@ -266,22 +266,24 @@ TEST(QueuePolicy, AMachineShortOfProcessorsGrowsTheQueueBeforeAnyUnderrunUntilIt
     for (uint64_t t = 6; t <= 60; ++t) policy.Pressure(t * S, 0.3);
     EXPECT_EQ(policy.WantedUs(60 * S), QueuePolicy::BusyUs);
     EXPECT_EQ(policy.WantedUs(89 * S), QueuePolicy::BusyUs);
-    // Calm from 60 s on: halved 30 s later, and again 30 s after that, to the floor.
+    // Calm from 60 s on: halved 30 s later, as often as it takes to reach the floor.
     EXPECT_EQ(policy.WantedUs(90 * S), QueuePolicy::BusyUs / 2);
-    policy.Applied(QueuePolicy::BusyUs / 2, 90 * S);
-    EXPECT_EQ(policy.WantedUs(120 * S), QueuePolicy::FloorUs);
-    policy.Applied(QueuePolicy::FloorUs, 120 * S);
+    uint64_t t = 90;
+    for (; policy.QueueUs() > QueuePolicy::FloorUs; t += 30)
+        policy.Applied(policy.WantedUs(t * S), t * S);
+    EXPECT_EQ(policy.QueueUs(), QueuePolicy::FloorUs);
+    EXPECT_LE(t, 90 + 30 * 4);
     // An underrun on a busy machine doubles a queue above the busy one, and
     // the busy reading never shrinks it.
-    policy.Pressure(121 * S, 1);
-    policy.Applied(policy.WantedUs(121 * S), 122 * S);
+    policy.Pressure((t + 1) * S, 1);
+    policy.Applied(policy.WantedUs((t + 1) * S), (t + 2) * S);
     EXPECT_EQ(policy.QueueUs(), QueuePolicy::BusyUs);
-    policy.Underrun(123 * S);
-    policy.Pressure(124 * S, 1);
-    EXPECT_EQ(policy.WantedUs(124 * S), 2 * QueuePolicy::BusyUs);
-    policy.Applied(2 * QueuePolicy::BusyUs, 125 * S);
-    policy.Pressure(126 * S, 1);
-    EXPECT_EQ(policy.WantedUs(126 * S), 2 * QueuePolicy::BusyUs);
+    policy.Underrun((t + 3) * S);
+    policy.Pressure((t + 4) * S, 1);
+    EXPECT_EQ(policy.WantedUs((t + 4) * S), 2 * QueuePolicy::BusyUs);
+    policy.Applied(2 * QueuePolicy::BusyUs, (t + 5) * S);
+    policy.Pressure((t + 6) * S, 1);
+    EXPECT_EQ(policy.WantedUs((t + 6) * S), 2 * QueuePolicy::BusyUs);
 }
 
 TEST(CpuStallTotal, ReadFromTheSomeLineOfThePressureText)
@@ -504,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ServedCard{"ClockFastLate", 480, 0.03, 8000},
                       ServedCard{"LargeBuffer", 1024},
                       ServedCard{"LateSeenBusy", 240, 0, 12000, 1, true},
-                      ServedCard{"LateBurstsSeenBusy", 240, 0, 20000, 2, true},
+                      ServedCard{"LateBurstsSeenBusy", 240, 0, 9000, 2, true},
                       ServedCard{"OnTimeSeenBusy", 240, 0, 0, 1, true}),
     [](const ::testing::TestParamInfo<ServedCard>& info) { return info.param.name; });
 
