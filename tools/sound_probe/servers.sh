@@ -6,13 +6,23 @@
 n=${DISP#:}
 start_x() {
   # A server killed with -9 leaves its lock and socket behind, and a new one refuses to start.
-  if [ -f /tmp/.X$n-lock ] && ! kill -0 "$(tr -d ' ' < /tmp/.X$n-lock)" 2>/dev/null; then
-    rm -f /tmp/.X$n-lock /tmp/.X11-unix/X$n
+  # (A killed server may stay a zombie a while, which kill -0 still finds.)
+  alive() { local st; st=$(awk '{print $3}' /proc/$1/stat 2>/dev/null); [ -n "$st" ] && [ "$st" != Z ]; }
+  if [ -f /tmp/.X$n-lock ]; then
+    old=$(tr -d ' ' 2>/dev/null < /tmp/.X$n-lock)
+    for i in $(seq 40); do alive "$old" || break; sleep 0.05; done
+    alive "$old" || rm -f /tmp/.X$n-lock /tmp/.X11-unix/X$n
   fi
   Xvfb $DISP -screen 0 1280x1024x24 > $RUN/xvfb.log 2>&1 &
-  echo $! > $RUN/xvfb.pid
-  for i in $(seq 50); do [ -S /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done
-  echo "Xvfb $DISP did not start" >&2; return 1
+  local pid=$!
+  echo $pid > $RUN/xvfb.pid
+  # Up once its lock names it and its socket is there.
+  for i in $(seq 50); do
+    [ "$(tr -d ' ' 2>/dev/null < /tmp/.X$n-lock)" = "$pid" ] && [ -S /tmp/.X11-unix/X$n ] && return 0
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xvfb $DISP did not start (see $RUN/xvfb.log)" >&2; return 1
 }
 start_pulse() {
   mkdir -p $RUN/rt
