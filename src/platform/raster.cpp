@@ -350,6 +350,33 @@ FillPaint MakeFillPaint(const std::array<uint8_t, 8>& pattern, uint8_t colour)
     return paint;
 }
 
+// A solid thin line of `major` (at least 1) + 1 pixels from `at`, wholly inside the clip box,
+// the same pixels as RasterLine's error-term stepping: that puts pixel i at minor position
+// floor((2 minor i + major - 1) / (2 major)). Here that runs in 32.32 fixed point, rounded up:
+// never below the exact value, and less than major x 2^-32 above it, while an exact value that
+// is not whole is at least 1 / (2 major) short of the next whole number; on any page those
+// floors agree. A step across is then the carry out of the fraction, so each pixel's offset
+// waits on one add, where the error term's choice waits on two.
+void SolidLineInside(uint8_t* at, int major, int minor, std::ptrdiff_t major_step,
+                     std::ptrdiff_t minor_offset, uint8_t colour)
+{
+    const auto major_u = static_cast<uint64_t>(major);
+    const uint64_t step = ((static_cast<uint64_t>(minor) << 32) + major_u - 1) / major_u;
+    auto fraction = static_cast<uint32_t>(
+        ((static_cast<uint64_t>(major - 1) << 32) + 2 * major_u - 1) / (2 * major_u));
+    const auto fraction_step = static_cast<uint32_t>(step);
+    // A line at 45 degrees steps across on every pixel, with no fraction.
+    const std::ptrdiff_t straight = major_step + (step >> 32 != 0 ? minor_offset : 0);
+    const std::ptrdiff_t diagonal = straight + minor_offset;
+    for (int i = 0; i < major; ++i) {
+        *at = colour;
+        const uint32_t before = fraction;
+        fraction += fraction_step;
+        at += fraction < before ? diagonal : straight;
+    }
+    *at = colour;
+}
+
 void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour, uint16_t pattern,
                 bool thick)
 {
@@ -383,22 +410,9 @@ void RasterLine(const Surface& s, int x1, int y1, int x2, int y2, uint8_t colour
         const std::ptrdiff_t minor_offset = x_major ? minor_step * width : minor_step;
         const std::ptrdiff_t across = x_major ? width : 1;  // the thick line's side pixels
         std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y1) * width + x1;
-        if (pattern == 0xFFFF && !thick) {
-            // The common solid line, on locals that the stores cannot touch: both next values
-            // are worked out and one is picked.
-            uint8_t* const pixels = s.pixels;
-            const int two_minor = 2 * minor;
-            const int two_major = 2 * major;
-            const std::ptrdiff_t diagonal = major_step + minor_offset;
-            for (int i = 0; i < major; ++i) {
-                pixels[at] = colour;
-                const bool step = d > 0;
-                const int straight_d = d + two_minor;
-                const int stepped_d = straight_d - two_major;
-                d = step ? stepped_d : straight_d;
-                at += step ? diagonal : major_step;
-            }
-            pixels[at] = colour;
+        if (pattern == 0xFFFF && !thick && major > 0) {
+            // The common solid line.
+            SolidLineInside(s.pixels + at, major, minor, major_step, minor_offset, colour);
             return;
         }
         for (int i = 0; i <= major; ++i) {

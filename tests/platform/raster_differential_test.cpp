@@ -205,6 +205,33 @@ TEST_P(RasterDifferential, LinesDrawTodaysPixels)
     }
 }
 
+// The longest solid lines the page holds, where the stepping has the most room to drift: from
+// each corner to every pixel of the edges across from it, and from the middle to every pixel
+// of the edges.
+TEST_P(RasterDifferential, LongSolidLinesAtEverySlopeDrawTodaysPixels)
+{
+    const Card& card = GetParam();
+    const int right = card.width - 1;
+    const int bottom = card.height - 1;
+    TestPage now(card.width, card.height);
+    TestPage today(card.width, card.height);
+    std::vector<std::pair<int, int>> edge;
+    for (int x = 0; x <= right; ++x) edge.insert(edge.end(), {{x, 0}, {x, bottom}});
+    for (int y = 1; y < bottom; ++y) edge.insert(edge.end(), {{0, y}, {right, y}});
+    const std::pair<int, int> starts[] = {
+        {0, 0}, {right, 0}, {0, bottom}, {right, bottom}, {right / 2, bottom / 2}};
+    for (const auto& [x1, y1] : starts) {
+        for (const auto& [x2, y2] : edge) {
+            RasterLine(now.surface, x1, y1, x2, y2, 1, 0xFFFF, false);
+            baseline::Line(today.surface, x1, y1, x2, y2, 1, 0xFFFF, false);
+            ASSERT_EQ(now.pixels, today.pixels)
+                << card.name << " line " << x1 << ',' << y1 << '-' << x2 << ',' << y2;
+            RasterLine(now.surface, x1, y1, x2, y2, 0, 0xFFFF, false);
+            baseline::Line(today.surface, x1, y1, x2, y2, 0, 0xFFFF, false);
+        }
+    }
+}
+
 // The library's calls on the PC's page, today's and the rebuilt one from the same state.
 class CallDifferential : public ::testing::TestWithParam<Card> {
    protected:
