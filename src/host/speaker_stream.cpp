@@ -4,8 +4,8 @@
 #include "host/speaker_stream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace host {
@@ -94,15 +94,10 @@ std::optional<uint64_t> CpuStallTotalUs(std::string_view pressure_text)
     const std::string_view line = pressure_text.substr(0, pressure_text.find('\n'));
     const size_t at = line.find(Total);
     if (at == std::string_view::npos) return std::nullopt;
-    const std::string_view digits = line.substr(at + Total.size());
+    const char* const end = line.data() + line.size();
     uint64_t total = 0;
-    size_t n = 0;
-    for (; n < digits.size() && digits[n] >= '0' && digits[n] <= '9'; ++n) {
-        const auto digit = static_cast<uint64_t>(digits[n] - '0');
-        if (total > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
-        total = total * 10 + digit;
-    }
-    if (n == 0 || (n < digits.size() && digits[n] != ' ')) return std::nullopt;
+    const auto [past, error] = std::from_chars(line.data() + at + Total.size(), end, total);
+    if (error != std::errc{} || (past != end && *past != ' ')) return std::nullopt;
     return total;
 }
 
@@ -202,8 +197,7 @@ double SpeakerStream::GapUs(double now_us, double err_us) const
     // What the card held when it last asked: its queue, and at least the
     // buffer it plays and the ones it asks for at once.
     const double holds_us =
-        std::max(queue_us_, static_cast<double>(longest_burst_ + 1) * BufferUs()) -
-        DryMarginUs;
+        std::max(queue_us_, static_cast<double>(longest_burst_ + 1) * BufferUs()) - DryMarginUs;
     // Not while the card and the server are starting, and its bursts are not known.
     if (frames_ * us_per_frame_ < ClockKnownUs) return 0;
     // Asked again later than all that lasts: it surely ran dry.
