@@ -6,3 +6,6 @@ export RUN=${RUN:-/tmp/sound_probe}
 export DISP=${DISP:-:130}
 export DISPLAY=$DISP PULSE_SERVER=unix:$RUN/native
 mkdir -p "$RUN"
+# busy_loops N starts N loops that keep a processor each busy; stop_busy_loops ends them.
+busy_loops() { busy_pids=(); for i in $(seq "$1"); do (while :; do :; done) & busy_pids+=($!); done; }
+stop_busy_loops() { for p in "${busy_pids[@]}"; do kill $p; done; }

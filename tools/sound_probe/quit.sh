@@ -3,8 +3,7 @@
 # Quit mid-tone by close, TERM, INT, HUP; prints ms from the request to the exit, and the code.
 # LOOPS=16: under that many busy loops.
 . "$(dirname "$0")/env.sh"
-pids=()
-for i in $(seq ${LOOPS:-0}); do (while :; do :; done) & pids+=($!); done
+busy_loops ${LOOPS:-0}
 for how in ${HOWS:-close TERM INT HUP}; do
   for rep in 1 2 3; do
     sleep 0.5  # the last window gone first, so that the next one is found
@@ -21,4 +20,4 @@ for how in ${HOWS:-close TERM INT HUP}; do
     echo "$how: $(( (t1 - t0) / 100000 ))e-1 ms exit $code stderr_lines $(wc -l < $RUN/q.err)"
   done
 done
-for p in "${pids[@]}"; do kill $p; done
+stop_busy_loops
